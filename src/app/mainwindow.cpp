@@ -1,0 +1,55 @@
+#include "app/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStatusBar>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Tessaron Map Editor"));
+
+    m_workspace = new QMdiArea(this);
+    setCentralWidget(m_workspace);
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
+    QSettings settings;
+
+    m_progress = new QProgressBar(statusBar());
+    statusBar()->addPermanentWidget(m_progress, 0);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::statusBarText(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+void MainWindow::startMap(int total)
+{
+    statusBarText(QStringLiteral("Saving Map"));
+    m_progress->reset();
+    m_progress->setMaximum(total);
+}
+
+void MainWindow::startSta(int total)
+{
+    statusBarText(QStringLiteral("Saving Statics"));
+    m_progress->reset();
+    m_progress->setMaximum(total);
+}
+
+void MainWindow::updateProgress(int value)
+{
+    m_progress->setValue(value);
+}
+
+void MainWindow::reset()
+{
+    m_progress->reset();
+    statusBarText(QStringLiteral("Ready"));
+}

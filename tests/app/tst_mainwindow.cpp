@@ -1,0 +1,60 @@
+#include "app/glformat.h"
+#include "app/mainwindow.h"
+#include "testenvironment.h"
+
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        TestEnvironment::isolateSettings();
+        GLFormat::setDefaults();
+    }
+
+private slots:
+    void firstStartShowsTitleAndEmptyWorkspace()
+    {
+        TestEnvironment::clearSettings();
+        MainWindow window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tessaron Map Editor"));
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Tessarin"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Map Editor"));
+        QCOMPARE(window.centralWidget(), window.workspace());
+        QVERIFY(window.workspace()->subWindowList().isEmpty());
+    }
+
+    void statusAndProgressSlots()
+    {
+        MainWindow window;
+        QProgressBar *progress = window.progressBar();
+        QCOMPARE(progress->parentWidget(), window.statusBar());
+
+        window.statusBarText(QStringLiteral("hello"));
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("hello"));
+
+        window.startMap(1000);
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saving Map"));
+        QCOMPARE(progress->maximum(), 1000);
+        window.updateProgress(400);
+        QCOMPARE(progress->value(), 400);
+
+        window.startSta(500);
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saving Statics"));
+        QCOMPARE(progress->maximum(), 500);
+        QCOMPARE(progress->value(), progress->minimum() - 1); // reset
+
+        window.reset();
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Ready"));
+        QCOMPARE(progress->value(), progress->minimum() - 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
