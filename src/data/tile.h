@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class TileData;
+
+// One thing on the map: the terrain of a cell (kind 0) or one static standing
+// in it (kind 1). A plain value carrying a copy of its tile data so drawing
+// and sorting never look the tile data up again. Undo and the clipboard pass
+// tiles around in the text form id:x:y:z:hue:tag:kind.
+class Tile
+{
+public:
+    Tile();
+    Tile(quint16 id, quint16 hue, qint16 z, int kind, const TileData *tileData);
+    Tile(const TileData *tileData, const QString &text);
+
+    QString toText() const;
+    bool operator==(const Tile &other) const;
+
+    // Draw order: true when a is drawn before b.
+    static bool lessThan(const Tile &a, const Tile &b);
+    // Draw order of a tile about to be inserted, taken at its sortZ.
+    static bool insertBefore(const Tile &newTile, const Tile &existing);
+
+    bool isNoDraw() const;
+    bool isInvisible() const;
+
+    qint32 order = 0;
+    qint32 kind = 0;
+    quint16 id = 0;
+    qint16 z = 0;
+    quint16 hue = 0;
+    qint16 tag = 1;
+    quint32 flags = 0;
+    qint8 height = 0;
+    QString name;
+    quint16 texture = 0;
+    qint32 x = 0;
+    qint32 y = 0;
+    qint32 sortZ = 0;
+    qint32 view[6] = {0, 0, 0, 0, 0, 0};
+    quint8 noHeight = 0;
+
+private:
+    void copyTileData(const TileData *tileData);
+    static bool drawsBefore(const Tile &a, int aZ, const Tile &b, int bZ);
+};

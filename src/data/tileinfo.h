@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The tile data of one land or item id: what the editor needs to know to sort
+// and draw it. Land entries carry a texture map id and no height, items a
+// height and no texture.
+struct TileInfo {
+    quint32 flags = 0;
+    qint8 height = 0;
+    QString name;
+    quint16 texture = 0;
+};
