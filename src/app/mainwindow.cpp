@@ -1,5 +1,8 @@
 #include "app/mainwindow.h"
 
+#include "app/icons.h"
+#include "data/mulsettings.h"
+
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QProgressBar>
@@ -10,6 +13,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tessaron Map Editor"));
+    setWindowIcon(Icons::bundled(QStringLiteral("qx.png")));
 
     m_workspace = new QMdiArea(this);
     setCentralWidget(m_workspace);
@@ -20,6 +24,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_progress = new QProgressBar(statusBar());
     statusBar()->addPermanentWidget(m_progress, 0);
+
+    m_locations = new MulSettings(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -52,4 +58,10 @@ void MainWindow::reset()
 {
     m_progress->reset();
     statusBarText(QStringLiteral("Ready"));
+}
+
+void MainWindow::setMulDir()
+{
+    if (m_locations->exec() != QDialog::Accepted)
+        return;
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class MulSettings;
 class QMdiArea;
 class QProgressBar;
 
@@ -17,6 +18,7 @@ public:
 
     QMdiArea *workspace() const { return m_workspace; }
     QProgressBar *progressBar() const { return m_progress; }
+    MulSettings *locations() const { return m_locations; }
 
 public slots:
     void statusBarText(const QString &text);
@@ -24,8 +26,10 @@ public slots:
     void startSta(int total);
     void updateProgress(int value);
     void reset();
+    void setMulDir();
 
 private:
     QMdiArea *m_workspace = nullptr;
     QProgressBar *m_progress = nullptr;
+    MulSettings *m_locations = nullptr;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
+// The modal dialog that shows, edits and stores the locations of the game's
+// data files. Its line edits are the one source every other part reads the
+// locations from: the getters return their current text.
+class MulSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit MulSettings(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+
+    QString artIdx() const;
+    QString artMul() const;
+    QString multiIdx() const;
+    QString multiMul() const;
+    QString huesMul() const;
+    QString tileDataMul() const;
+    QString radarCol() const;
+    QString mapDir() const;
+    QString texIdx() const;
+    QString texMapsMul() const;
+
+public slots:
+    void accept() override;
+    void editArtIdx();
+    void editArtMul();
+    void editMultiIdx();
+    void editMultiMul();
+    void editHues();
+    void editTiledata();
+    void editRadar();
+    void editMapDir();
+    void editTexmaps();
+    void editTexidx();
+
+private:
+    void buildForm();
+    void fillFields();
+    QPushButton *addRow(int row, const QString &labelName, const QString &labelText, QLineEdit *edit,
+                        const QString &editName, const QString &buttonName);
+    void pickFile(QLineEdit *edit, const QString &title);
+
+    QLineEdit *m_lineArtMul = nullptr;
+    QLineEdit *m_lineArtIdx = nullptr;
+    QLineEdit *m_lineTiledata = nullptr;
+    QLineEdit *m_lineHues = nullptr;
+    QLineEdit *m_lineMultiMul = nullptr;
+    QLineEdit *m_lineMultiIdx = nullptr;
+    QLineEdit *m_lineTexmaps = nullptr;
+    QLineEdit *m_lineTexidx = nullptr;
+    QLineEdit *m_lineRadar = nullptr;
+    QLineEdit *m_lineMapDir = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QGridLayout *m_gridLayout = nullptr;
+};
