@@ -1,0 +1,706 @@
+#include "facet/facet.h"
+
+#include "data/messages.h"
+#include "data/radarcol.h"
+#include "data/tile.h"
+#include "facet/mapblock.h"
+#include "facet/savetransaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int IndexRecordBytes = 12;
+constexpr int ProgressStep = 200;
+constexpr qint64 ReadWindow = 1 << 20;
+
+QByteArray padded(QByteArray bytes, qsizetype size)
+{
+    if (bytes.size() < size)
+        bytes.append(size - bytes.size(), '\0');
+    return bytes;
+}
+
+void appendInt32(QByteArray &out, qint32 value)
+{
+    uchar bytes[4];
+    qToLittleEndian<qint32>(value, bytes);
+    out.append(reinterpret_cast<const char *>(bytes), 4);
+}
+
+qint32 int32At(const QByteArray &bytes, qsizetype offset)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+void printLine(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// At most length bytes at offset, with one seek and one read; nothing when the
+// range starts outside the file.
+QByteArray readRange(QFile &file, qint64 offset, qint64 length)
+{
+    if (!file.isOpen() || offset < 0 || length <= 0)
+        return {};
+    const qint64 size = file.size();
+    if (offset >= size)
+        return {};
+    if (!file.seek(offset))
+        return {};
+    return file.read(std::min(length, size - offset));
+}
+
+// The statics bytes an index record points to. A record whose range does not
+// lie inside the data file is not trusted and reads as no statics.
+QByteArray recordRange(QFile &data, qint32 offset, qint32 length)
+{
+    if (offset < 0 || length <= 0 || qint64(offset) + length > data.size())
+        return {};
+    return readRange(data, offset, length);
+}
+
+// Opens a game file for reading. Blocks are read at random, so reads go
+// straight to the file without read-ahead.
+bool openRead(QFile &file)
+{
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+} // namespace
+
+Facet::Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *radarColors,
+             QObject *parent)
+    : QObject(parent)
+    , m_mapDir(mapDir)
+    , m_mapIndex(mapIndex)
+    , m_tileData(tileData)
+    , m_radarColors(radarColors)
+    , m_spill(QDir::tempPath() + QStringLiteral("/QX%1-XXXXXX").arg(mapIndex))
+{
+    for (int set = 0; set < 2; ++set) {
+        if (hasSet(set))
+            openPatchFiles(set);
+    }
+
+    m_map.setFileName(baseName(QStringLiteral("map")));
+    m_staidx.setFileName(baseName(QStringLiteral("staidx")));
+    m_statics.setFileName(baseName(QStringLiteral("statics")));
+    const bool mapOpen = openRead(m_map);
+    const bool staidxOpen = openRead(m_staidx);
+    const bool staticsOpen = openRead(m_statics);
+
+    const qint64 size = mapOpen ? m_map.size() : 0;
+    switch (size) {
+    case 11289600:
+        m_blockHeight = 200;
+        break;
+    case 16056320:
+        m_blockHeight = 256;
+        break;
+    case 6421156:
+        m_blockHeight = 181;
+        break;
+    default:
+        m_blockHeight = 512;
+    }
+    m_blockWidth = int(size / MapBlock::MapBytes / m_blockHeight);
+
+    for (int set = 0; set < 2; ++set) {
+        if (!hasSet(set))
+            continue;
+        PatchSet &patchSet = m_sets[set];
+        readPatchList(patchName(QStringLiteral("mapdifl"), set), patchSet.mapPatches);
+        readPatchList(patchName(QStringLiteral("stadifl"), set), patchSet.staticsPatches);
+    }
+
+    m_opened = mapOpen && staidxOpen && staticsOpen;
+    if (!m_spill.isValid())
+        printLine(QStringLiteral("Unable to create the spill folder: ") + m_spill.errorString());
+}
+
+Facet::~Facet()
+{
+    for (PatchSet &patchSet : m_sets) {
+        for (const CacheEntry &entry : std::as_const(patchSet.cache))
+            delete entry.block;
+    }
+}
+
+bool Facet::hasSet(int set) const
+{
+    return set == 0 || (set == 1 && m_mapIndex == 0);
+}
+
+bool Facet::inside(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < m_blockWidth * 8 && y < m_blockHeight * 8;
+}
+
+QString Facet::baseName(const QString &kind) const
+{
+    return m_mapDir + QLatin1Char('/') + kind + QString::number(m_mapIndex) + QStringLiteral(".mul");
+}
+
+// Map 0 names its patch files by the set, the other maps by their index.
+QString Facet::patchName(const QString &kind, int set) const
+{
+    const int digit = m_mapIndex == 0 ? set : m_mapIndex;
+    return m_mapDir + QLatin1Char('/') + kind + QString::number(digit) + QStringLiteral(".mul");
+}
+
+QString Facet::spillName(int blockNumber, bool map, int set) const
+{
+    return m_spill.path() + QLatin1Char('/') + QString::number(blockNumber)
+           + (map ? QStringLiteral(".map") : QStringLiteral(".sta")) + QString::number(set);
+}
+
+void Facet::openPatchFiles(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    patchSet.staticsIndex.setFileName(patchName(QStringLiteral("stadifi"), set));
+    patchSet.staticsData.setFileName(patchName(QStringLiteral("stadif"), set));
+    patchSet.mapData.setFileName(patchName(QStringLiteral("mapdif"), set));
+    if (!openRead(patchSet.staticsIndex) && m_mapIndex == 0)
+        printLine(QStringLiteral("Error opening ") + patchSet.staticsIndex.fileName());
+    openRead(patchSet.staticsData);
+    openRead(patchSet.mapData);
+}
+
+void Facet::readPatchList(const QString &path, QHash<int, int> &index)
+{
+    index.clear();
+    QFile list(path);
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = list.readAll();
+    const int count = int(bytes.size() / 4);
+    for (int k = 0; k < count; ++k)
+        index.insert(int32At(bytes, qsizetype(k) * 4), k);
+}
+
+QByteArray Facet::baseMapBytes(int blockNumber)
+{
+    return readRange(m_map, qint64(blockNumber) * MapBlock::MapBytes, MapBlock::MapBytes);
+}
+
+QByteArray Facet::baseStaticsBytes(int blockNumber)
+{
+    const QByteArray record = readRange(m_staidx, qint64(blockNumber) * IndexRecordBytes, IndexRecordBytes);
+    if (record.size() < 8)
+        return {};
+    return recordRange(m_statics, int32At(record, 0), int32At(record, 4));
+}
+
+QByteArray Facet::patchMapBytes(PatchSet &patchSet, int record)
+{
+    return readRange(patchSet.mapData, qint64(record) * MapBlock::MapBytes, MapBlock::MapBytes);
+}
+
+QByteArray Facet::patchStaticsBytes(PatchSet &patchSet, int record)
+{
+    const QByteArray entry =
+        readRange(patchSet.staticsIndex, qint64(record) * IndexRecordBytes, IndexRecordBytes);
+    if (entry.size() < 8)
+        return {};
+    return recordRange(patchSet.staticsData, int32At(entry, 0), int32At(entry, 4));
+}
+
+QByteArray Facet::spillBytes(int blockNumber, bool map, int set)
+{
+    QFile file(spillName(blockNumber, map, set));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return map ? file.read(MapBlock::MapBytes) : file.readAll();
+}
+
+// The map bytes of a block by precedence: unsaved edits, the set's patch, the
+// base map file.
+QByteArray Facet::mapBytes(int blockNumber, int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    if (patchSet.modifiedMap.contains(blockNumber))
+        return spillBytes(blockNumber, true, set);
+    const auto patch = patchSet.mapPatches.constFind(blockNumber);
+    if (patch != patchSet.mapPatches.cend())
+        return patchMapBytes(patchSet, *patch);
+    return baseMapBytes(blockNumber);
+}
+
+QByteArray Facet::staticsBytes(int blockNumber, int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    if (patchSet.modifiedStatics.contains(blockNumber))
+        return spillBytes(blockNumber, false, set);
+    const auto patch = patchSet.staticsPatches.constFind(blockNumber);
+    if (patch != patchSet.staticsPatches.cend())
+        return patchStaticsBytes(patchSet, *patch);
+    return baseStaticsBytes(blockNumber);
+}
+
+// What a save writes for a block: an edited block still in memory as it is
+// there, otherwise as it reads now; a map block always fills its 196 bytes.
+QByteArray Facet::editedMapBytes(int blockNumber, int set)
+{
+    const auto cached = m_sets[set].cache.constFind(blockNumber);
+    if (cached != m_sets[set].cache.cend() && cached->block->isMapDirty())
+        return cached->block->mapBytes();
+    return padded(mapBytes(blockNumber, set), MapBlock::MapBytes);
+}
+
+QByteArray Facet::editedStaticsBytes(int blockNumber, int set)
+{
+    const auto cached = m_sets[set].cache.constFind(blockNumber);
+    if (cached != m_sets[set].cache.cend() && cached->block->isStaticsDirty())
+        return cached->block->staticsBytes();
+    const QByteArray bytes = staticsBytes(blockNumber, set);
+    return bytes.left(bytes.size() - bytes.size() % MapBlock::StaticRecordBytes);
+}
+
+MapBlock *Facet::block(int x, int y, int set)
+{
+    if (!hasSet(set) || !inside(x, y))
+        return nullptr;
+    PatchSet &patchSet = m_sets[set];
+    const int number = (x / 8) * m_blockHeight + y / 8;
+    const auto cached = patchSet.cache.find(number);
+    if (cached != patchSet.cache.end()) {
+        cached->used = ++patchSet.clock;
+        return cached->block;
+    }
+    auto *block = new MapBlock(number, x / 8, y / 8, mapBytes(number, set), staticsBytes(number, set),
+                               m_tileData);
+    patchSet.cache.insert(number, {block, ++patchSet.clock, false});
+    evict(set);
+    return block;
+}
+
+// Shrinks the set's cache to its size, least recently used first. An edited
+// block leaves only once its spill file is written; a block whose spill fails
+// stays in memory, so no edit is ever dropped.
+void Facet::evict(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    while (patchSet.cache.size() > CacheSize) {
+        auto oldest = patchSet.cache.end();
+        for (auto it = patchSet.cache.begin(); it != patchSet.cache.end(); ++it) {
+            if (!it->pinned && it->used != patchSet.clock && (oldest == patchSet.cache.end() || it->used < oldest->used))
+                oldest = it;
+        }
+        if (oldest == patchSet.cache.end())
+            return;
+        if (!spill(oldest->block, set)) {
+            oldest->pinned = true;
+            continue;
+        }
+        delete oldest->block;
+        patchSet.cache.erase(oldest);
+    }
+}
+
+bool Facet::spill(MapBlock *block, int set)
+{
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        if (!m_spill.isValid())
+            return false;
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
+            || !file.flush()) {
+            printLine(QStringLiteral("Unable to write the spill file %1: %2, the block stays in memory")
+                          .arg(name, file.errorString()));
+            return false;
+        }
+        return true;
+    };
+    if (block->isMapDirty() && !write(spillName(block->blockNumber(), true, set), block->mapBytes()))
+        return false;
+    if (block->isStaticsDirty()
+        && !write(spillName(block->blockNumber(), false, set), block->staticsBytes()))
+        return false;
+    return true;
+}
+
+// Empties a set's cache without spilling. With keepDirty, blocks holding
+// edits stay (and may try to spill again later).
+void Facet::dropCache(int set, bool keepDirty)
+{
+    auto &cache = m_sets[set].cache;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (keepDirty && (it->block->isMapDirty() || it->block->isStaticsDirty())) {
+            it->pinned = false;
+            ++it;
+            continue;
+        }
+        delete it->block;
+        it = cache.erase(it);
+    }
+}
+
+void Facet::removeSpillFiles(int set, bool map, bool statics)
+{
+    if (!m_spill.isValid())
+        return;
+    QStringList patterns;
+    if (map)
+        patterns << QStringLiteral("*.map") + QString::number(set);
+    if (statics)
+        patterns << QStringLiteral("*.sta") + QString::number(set);
+    QDir folder(m_spill.path());
+    const QStringList names = folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        folder.remove(name);
+}
+
+bool Facet::terrain(int x, int y, Tile &out, int set)
+{
+    MapBlock *cells = block(x, y, set);
+    if (!cells)
+        return false;
+    out = cells->terrainAt(x, y);
+    return true;
+}
+
+bool Facet::cornerHeights(int x, int y, int z, int &zEast, int &zSouthEast, int &zSouth, int set)
+{
+    zEast = zSouthEast = zSouth = z;
+    Tile tile;
+    if (terrain(x + 1, y, tile, set))
+        zEast = tile.z;
+    if (terrain(x + 1, y + 1, tile, set))
+        zSouthEast = tile.z;
+    if (terrain(x, y + 1, tile, set))
+        zSouth = tile.z;
+    return zEast == z && zSouthEast == z && zSouth == z;
+}
+
+int Facet::averageHeight(int x, int y, int z, int set)
+{
+    int zEast = 0;
+    int zSouthEast = 0;
+    int zSouth = 0;
+    if (cornerHeights(x, y, z, zEast, zSouthEast, zSouth, set))
+        return z;
+    if (std::abs(z - zSouthEast) > std::abs(zSouth - zEast))
+        return (zEast + zSouth) / 2;
+    return (z + zSouthEast) / 2;
+}
+
+bool Facet::placeTile(int x, int y, const Tile &tile, int set)
+{
+    if (m_saving)
+        return false;
+    MapBlock *cells = block(x, y, set);
+    if (!cells)
+        return false;
+    if (x != tile.x || y != tile.y)
+        printLine(QStringLiteral("ERROR, location mismatched"));
+    cells->place(tile);
+    PatchSet &patchSet = m_sets[set];
+    (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    return true;
+}
+
+bool Facet::removeTile(int x, int y, const Tile &tile, int set)
+{
+    if (m_saving)
+        return false;
+    MapBlock *cells = block(x, y, set);
+    if (!cells || !cells->remove(tile))
+        return false;
+    PatchSet &patchSet = m_sets[set];
+    (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    return true;
+}
+
+quint32 Facet::radarColor(int x, int y, int set)
+{
+    MapBlock *cells = block(x, y, set);
+    if (!cells)
+        return 0;
+    const Tile &top = cells->topAt(x, y);
+    const int index = top.kind == 0 ? top.id : top.id + 0x4000;
+    const quint32 c = m_radarColors ? m_radarColors->color(index) : 0;
+    return (0xFEu << 24) | (((c >> 10) & 0x1F) << 19) | (((c >> 5) & 0x1F) << 11) | ((c & 0x1F) << 3);
+}
+
+bool Facet::isModified(int set) const
+{
+    return hasSet(set) && (!m_sets[set].modifiedMap.isEmpty() || !m_sets[set].modifiedStatics.isEmpty());
+}
+
+void Facet::discardEdits(int set)
+{
+    if (m_saving || !hasSet(set))
+        return;
+    dropCache(set, false);
+    m_sets[set].modifiedMap.clear();
+    m_sets[set].modifiedStatics.clear();
+    removeSpillFiles(set, true, true);
+}
+
+void Facet::setSaveType(bool dif)
+{
+    m_difSave = dif;
+}
+
+bool Facet::save(int set)
+{
+    if (m_saving || !hasSet(set))
+        return false;
+    m_saving = true;
+    PatchSet &patchSet = m_sets[set];
+    const bool map = !patchSet.modifiedMap.isEmpty();
+    const bool statics = !patchSet.modifiedStatics.isEmpty();
+    bool ok = true;
+    if (m_difSave) {
+        if (map)
+            ok = difSaveMap(set);
+        if (statics)
+            ok = difSaveStatics(set) && ok;
+    } else {
+        if (map)
+            ok = fullSaveMap(set);
+        if (statics)
+            ok = fullSaveStatics(set) && ok;
+        emit reset();
+    }
+    removeSpillFiles(set, patchSet.modifiedMap.isEmpty(), patchSet.modifiedStatics.isEmpty());
+    dropCache(set, true);
+    // The base files are shared by both sets of map 0.
+    if (!m_difSave && m_mapIndex == 0)
+        dropCache(1 - set, true);
+    m_saving = false;
+    return ok;
+}
+
+// Lets the progress bar repaint. User input stays queued until the save ends,
+// and edits arriving through other events are refused while it runs.
+void Facet::pauseForEvents(int blockNumber)
+{
+    emit progress(blockNumber);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1000);
+}
+
+bool Facet::reportFailure(const SaveTransaction &transaction)
+{
+    Messages::critical(QStringLiteral("Error"), QStringLiteral("Unable to save %1: %2")
+                                                    .arg(transaction.failedFile(), transaction.errorString()));
+    return false;
+}
+
+// Reopens a file after a new one took its name, so reads see the saved data.
+bool Facet::reopen(QFile &file)
+{
+    file.close();
+    if (openRead(file))
+        return true;
+    Messages::critical(QStringLiteral("Error"),
+                       QStringLiteral("Unable to open %1: %2").arg(file.fileName(), file.errorString()));
+    return false;
+}
+
+bool Facet::fullSaveMap(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    const int total = m_blockWidth * m_blockHeight;
+    SaveTransaction transaction;
+    QFile *out = transaction.create(m_map.fileName());
+    if (!out)
+        return reportFailure(transaction);
+    emit startMap(total);
+
+    QList<int> edited = patchSet.modifiedMap.values();
+    std::sort(edited.begin(), edited.end());
+    auto next = edited.cbegin();
+    for (int b = 0; b < total;) {
+        if (b % ProgressStep == 0)
+            pauseForEvents(b);
+        if (next != edited.cend() && *next == b) {
+            if (!transaction.write(out, editedMapBytes(b, set)))
+                return reportFailure(transaction);
+            ++next;
+            ++b;
+            continue;
+        }
+        // Untouched blocks up to the next edit or progress step are copied at once.
+        int end = std::min(total, (b / ProgressStep + 1) * ProgressStep);
+        if (next != edited.cend())
+            end = std::min(end, *next);
+        const qint64 length = qint64(end - b) * MapBlock::MapBytes;
+        if (!transaction.write(out, padded(readRange(m_map, qint64(b) * MapBlock::MapBytes, length), length)))
+            return reportFailure(transaction);
+        b = end;
+    }
+    // Bytes past the last whole block are kept as they are.
+    for (qint64 offset = qint64(total) * MapBlock::MapBytes; offset < m_map.size(); offset += ReadWindow) {
+        if (!transaction.write(out, readRange(m_map, offset, ReadWindow)))
+            return reportFailure(transaction);
+    }
+    if (!transaction.commit())
+        return reportFailure(transaction);
+
+    reopen(m_map);
+    patchSet.modifiedMap.clear();
+    for (CacheEntry &entry : patchSet.cache)
+        entry.block->setMapClean();
+    return true;
+}
+
+bool Facet::fullSaveStatics(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    const int total = m_blockWidth * m_blockHeight;
+    SaveTransaction transaction;
+    QFile *indexOut = transaction.create(m_staidx.fileName());
+    QFile *dataOut = indexOut ? transaction.create(m_statics.fileName()) : nullptr;
+    if (!dataOut)
+        return reportFailure(transaction);
+    emit startSta(total);
+
+    QList<int> edited = patchSet.modifiedStatics.values();
+    std::sort(edited.begin(), edited.end());
+    auto next = edited.cbegin();
+    QByteArray baseIndex;
+    QByteArray indexChunk;
+    QByteArray dataChunk;
+    qint64 written = 0;
+    // Untouched statics are read through a window that moves forward with the
+    // data, so a file in block order streams in large reads.
+    qint64 windowStart = 0;
+    QByteArray window;
+    const qint64 staticsSize = m_statics.size();
+    const auto baseRecords = [&](qint32 offset, qint32 length) -> QByteArray {
+        if (offset < 0 || length <= 0 || qint64(offset) + length > staticsSize)
+            return {};
+        if (offset < windowStart || qint64(offset) + length > windowStart + window.size()) {
+            windowStart = offset;
+            window = readRange(m_statics, offset, std::max<qint64>(length, ReadWindow));
+            if (window.size() < length)
+                return {};
+        }
+        return window.mid(offset - windowStart, length);
+    };
+    const auto flush = [&]() {
+        const bool ok = transaction.write(indexOut, indexChunk) && transaction.write(dataOut, dataChunk);
+        indexChunk.clear();
+        dataChunk.clear();
+        return ok;
+    };
+
+    for (int b = 0; b < total; ++b) {
+        if (b % ProgressStep == 0) {
+            if (!flush())
+                return reportFailure(transaction);
+            pauseForEvents(b);
+            baseIndex = readRange(m_staidx, qint64(b) * IndexRecordBytes,
+                                  qint64(std::min(ProgressStep, total - b)) * IndexRecordBytes);
+        }
+        QByteArray bytes;
+        if (next != edited.cend() && *next == b) {
+            bytes = editedStaticsBytes(b, set);
+            ++next;
+        } else {
+            const qsizetype at = qsizetype(b % ProgressStep) * IndexRecordBytes;
+            if (at + 8 <= baseIndex.size())
+                bytes = baseRecords(int32At(baseIndex, at), int32At(baseIndex, at + 4));
+        }
+        appendInt32(indexChunk, bytes.isEmpty() ? -1 : qint32(written));
+        appendInt32(indexChunk, qint32(bytes.size()));
+        appendInt32(indexChunk, b);
+        dataChunk.append(bytes);
+        written += bytes.size();
+    }
+    if (!flush() || !transaction.commit())
+        return reportFailure(transaction);
+
+    reopen(m_staidx);
+    reopen(m_statics);
+    patchSet.modifiedStatics.clear();
+    for (CacheEntry &entry : patchSet.cache)
+        entry.block->setStaticsClean();
+    return true;
+}
+
+bool Facet::difSaveMap(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    QSet<int> numbers = patchSet.modifiedMap;
+    for (auto it = patchSet.mapPatches.cbegin(); it != patchSet.mapPatches.cend(); ++it)
+        numbers.insert(it.key());
+    QList<int> blocks = numbers.values();
+    std::sort(blocks.begin(), blocks.end());
+
+    SaveTransaction transaction;
+    QFile *listOut = transaction.create(patchName(QStringLiteral("mapdifl"), set));
+    QFile *dataOut = listOut ? transaction.create(patchSet.mapData.fileName()) : nullptr;
+    if (!dataOut)
+        return reportFailure(transaction);
+    QByteArray list;
+    QHash<int, int> index;
+    for (int k = 0; k < blocks.size(); ++k) {
+        appendInt32(list, blocks.at(k));
+        if (!transaction.write(dataOut, editedMapBytes(blocks.at(k), set)))
+            return reportFailure(transaction);
+        index.insert(blocks.at(k), k);
+    }
+    if (!transaction.write(listOut, list) || !transaction.commit())
+        return reportFailure(transaction);
+
+    reopen(patchSet.mapData);
+    patchSet.mapPatches = index;
+    patchSet.modifiedMap.clear();
+    for (CacheEntry &entry : patchSet.cache)
+        entry.block->setMapClean();
+    return true;
+}
+
+bool Facet::difSaveStatics(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    QSet<int> numbers = patchSet.modifiedStatics;
+    for (auto it = patchSet.staticsPatches.cbegin(); it != patchSet.staticsPatches.cend(); ++it)
+        numbers.insert(it.key());
+    QList<int> blocks = numbers.values();
+    std::sort(blocks.begin(), blocks.end());
+
+    SaveTransaction transaction;
+    QFile *listOut = transaction.create(patchName(QStringLiteral("stadifl"), set));
+    QFile *indexOut = listOut ? transaction.create(patchSet.staticsIndex.fileName()) : nullptr;
+    QFile *dataOut = indexOut ? transaction.create(patchSet.staticsData.fileName()) : nullptr;
+    if (!dataOut)
+        return reportFailure(transaction);
+    QByteArray list;
+    QByteArray indexBytes;
+    QHash<int, int> index;
+    qint64 written = 0;
+    for (int k = 0; k < blocks.size(); ++k) {
+        const int b = blocks.at(k);
+        const QByteArray bytes = editedStaticsBytes(b, set);
+        appendInt32(list, b);
+        appendInt32(indexBytes, bytes.isEmpty() ? -1 : qint32(written));
+        appendInt32(indexBytes, qint32(bytes.size()));
+        appendInt32(indexBytes, b);
+        if (!transaction.write(dataOut, bytes))
+            return reportFailure(transaction);
+        written += bytes.size();
+        index.insert(b, k);
+    }
+    if (!transaction.write(listOut, list) || !transaction.write(indexOut, indexBytes) || !transaction.commit())
+        return reportFailure(transaction);
+
+    reopen(patchSet.staticsIndex);
+    reopen(patchSet.staticsData);
+    patchSet.staticsPatches = index;
+    patchSet.modifiedStatics.clear();
+    for (CacheEntry &entry : patchSet.cache)
+        entry.block->setStaticsClean();
+    return true;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class MapBlock;
+class RadarCol;
+class SaveTransaction;
+class Tile;
+class TileData;
+
+// One world map in memory: the terrain of mapN.mul, the statics of
+// staidxN.mul/staticsN.mul and the difference patches over them, per patch set
+// (map 0 has two sets, Felucca and Trammel; other maps one). Blocks of 8 x 8
+// cells are read on demand into a small cache per set; an edited block that
+// leaves the cache is spilled to a private temporary folder, so edits are
+// unlimited while memory stays bounded. Saving merges the edits into the base
+// files or into the set's patch files.
+class Facet : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int CacheSize = 50;
+
+    Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *radarColors,
+          QObject *parent = nullptr);
+    ~Facet() override;
+
+    int blockWidth() const { return m_blockWidth; }
+    int blockHeight() const { return m_blockHeight; }
+    bool isValid() const { return m_opened; }
+    int mapIndex() const { return m_mapIndex; }
+    // The private folder of this facet's spill files.
+    QString spillFolder() const { return m_spill.path(); }
+
+    // The block holding cell (x, y), owned by the cache and valid until the
+    // next block request of the same set; nullptr outside the facet or for a
+    // set the facet does not have.
+    MapBlock *block(int x, int y, int set);
+    bool terrain(int x, int y, Tile &out, int set);
+    bool cornerHeights(int x, int y, int z, int &zEast, int &zSouthEast, int &zSouth, int set);
+    int averageHeight(int x, int y, int z, int set);
+    // Edits refuse (and return false) outside the facet and while a save runs.
+    bool placeTile(int x, int y, const Tile &tile, int set);
+    bool removeTile(int x, int y, const Tile &tile, int set);
+    quint32 radarColor(int x, int y, int set);
+
+    bool isModified(int set) const;
+    void discardEdits(int set);
+    // True only when every file was written and swapped in; on failure the
+    // old files and the edits stay and the user is told why.
+    bool save(int set);
+    bool isSaving() const { return m_saving; }
+
+public slots:
+    void setSaveType(bool dif);
+
+signals:
+    void startMap(int total);
+    void startSta(int total);
+    void progress(int value);
+    void reset();
+
+private:
+    struct CacheEntry {
+        MapBlock *block = nullptr;
+        quint64 used = 0;
+        bool pinned = false; // its spill file could not be written: kept in memory
+    };
+
+    // Everything a patch set owns: its patch files and indexes, its edits and
+    // its block cache.
+    struct PatchSet {
+        QString digit;
+        QFile mapData;
+        QFile staticsIndex;
+        QFile staticsData;
+        QHash<int, int> mapPatches;
+        QHash<int, int> staticsPatches;
+        QSet<int> modifiedMap;
+        QSet<int> modifiedStatics;
+        QHash<int, CacheEntry> cache;
+        quint64 clock = 0;
+    };
+
+    bool hasSet(int set) const;
+    bool inside(int x, int y) const;
+    QString baseName(const QString &kind) const;
+    QString patchName(const QString &kind, int set) const;
+    QString spillName(int blockNumber, bool map, int set) const;
+    void openPatchFiles(int set);
+    void readPatchList(const QString &path, QHash<int, int> &index);
+
+    QByteArray baseMapBytes(int blockNumber);
+    QByteArray baseStaticsBytes(int blockNumber);
+    QByteArray patchMapBytes(PatchSet &patchSet, int record);
+    QByteArray patchStaticsBytes(PatchSet &patchSet, int record);
+    QByteArray spillBytes(int blockNumber, bool map, int set);
+    QByteArray mapBytes(int blockNumber, int set);
+    QByteArray staticsBytes(int blockNumber, int set);
+    QByteArray editedMapBytes(int blockNumber, int set);
+    QByteArray editedStaticsBytes(int blockNumber, int set);
+
+    void evict(int set);
+    bool spill(MapBlock *block, int set);
+    void dropCache(int set, bool keepDirty);
+    void removeSpillFiles(int set, bool map, bool statics);
+
+    bool fullSaveMap(int set);
+    bool fullSaveStatics(int set);
+    bool difSaveMap(int set);
+    bool difSaveStatics(int set);
+    void pauseForEvents(int blockNumber);
+    bool reportFailure(const SaveTransaction &transaction);
+    bool reopen(QFile &file);
+
+    QString m_mapDir;
+    int m_mapIndex = 0;
+    TileData *m_tileData = nullptr;
+    RadarCol *m_radarColors = nullptr;
+    QFile m_map;
+    QFile m_staidx;
+    QFile m_statics;
+    PatchSet m_sets[2];
+    QTemporaryDir m_spill;
+    int m_blockWidth = -1;
+    int m_blockHeight = -1;
+    bool m_opened = false;
+    bool m_difSave = false;
+    bool m_saving = false;
+};

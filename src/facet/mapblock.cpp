@@ -1,0 +1,140 @@
+#include "facet/mapblock.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+qint8 clampedAltitude(int z)
+{
+    return qint8(std::clamp(z, -128, 127));
+}
+
+} // namespace
+
+MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &mapBytes,
+                   const QByteArray &staticsBytes, const TileData *tileData)
+    : m_blockNumber(blockNumber)
+{
+    const int originX = blockX * 8;
+    const int originY = blockY * 8;
+
+    // A short block reads as zeros from where its bytes end.
+    uchar map[MapBytes] = {};
+    std::memcpy(map, mapBytes.constData(), std::min<qsizetype>(mapBytes.size(), MapBytes));
+    m_header = qFromLittleEndian<qint32>(map);
+    const uchar *cell = map + 4;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x, cell += 3) {
+            Tile tile(qFromLittleEndian<quint16>(cell), 0, qint8(cell[2]), 0, tileData);
+            tile.x = originX + x;
+            tile.y = originY + y;
+            m_terrain[x][y] = tile;
+            m_top[x][y] = tile;
+        }
+    }
+
+    const auto *record = reinterpret_cast<const uchar *>(staticsBytes.constData());
+    const int records = int(staticsBytes.size() / StaticRecordBytes);
+    for (int i = 0; i < records; ++i, record += StaticRecordBytes) {
+        const int x = qint8(record[2]);
+        const int y = qint8(record[3]);
+        // The block has no cell for a record outside 0..7: it is dropped.
+        if (x < 0 || x > 7 || y < 0 || y > 7)
+            continue;
+        Tile tile(qFromLittleEndian<quint16>(record), qFromLittleEndian<quint16>(record + 5),
+                  qint8(record[4]), 1, tileData);
+        tile.x = originX + x;
+        tile.y = originY + y;
+        tile.order = i;
+        QList<Tile> &cellStatics = m_statics[x][y];
+        const auto at = std::find_if(cellStatics.begin(), cellStatics.end(),
+                                     [&tile](const Tile &e) { return Tile::insertBefore(tile, e); });
+        cellStatics.insert(at, tile);
+        if (Tile::lessThan(m_top[x][y], tile))
+            m_top[x][y] = tile;
+    }
+}
+
+void MapBlock::place(const Tile &tile)
+{
+    const int cx = tile.x & 7;
+    const int cy = tile.y & 7;
+    if (tile.kind == 0) {
+        m_terrain[cx][cy] = tile;
+        m_mapDirty = true;
+    } else {
+        QList<Tile> &cellStatics = m_statics[cx][cy];
+        const auto at = std::find_if(cellStatics.begin(), cellStatics.end(),
+                                     [&tile](const Tile &e) { return Tile::insertBefore(tile, e); });
+        cellStatics.insert(at, tile);
+        m_staticsDirty = true;
+    }
+    updateTop(cx, cy);
+}
+
+bool MapBlock::remove(const Tile &tile)
+{
+    const int cx = tile.x & 7;
+    const int cy = tile.y & 7;
+    if (tile.kind == 0) {
+        m_terrain[cx][cy].id = 0;
+        m_mapDirty = true;
+    } else {
+        QList<Tile> &cellStatics = m_statics[cx][cy];
+        const auto at = std::find(cellStatics.begin(), cellStatics.end(), tile);
+        if (at == cellStatics.end())
+            return false;
+        cellStatics.erase(at);
+        m_staticsDirty = true;
+    }
+    updateTop(cx, cy);
+    return true;
+}
+
+// The highest tile is the one no other tile of the cell is drawn after.
+void MapBlock::updateTop(int cx, int cy)
+{
+    Tile top = m_terrain[cx][cy];
+    for (const Tile &tile : std::as_const(m_statics[cx][cy])) {
+        if (Tile::lessThan(top, tile))
+            top = tile;
+    }
+    m_top[cx][cy] = top;
+}
+
+QByteArray MapBlock::mapBytes() const
+{
+    QByteArray bytes(MapBytes, Qt::Uninitialized);
+    auto *out = reinterpret_cast<uchar *>(bytes.data());
+    qToLittleEndian<qint32>(m_header, out);
+    out += 4;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x, out += 3) {
+            qToLittleEndian<quint16>(m_terrain[x][y].id, out);
+            out[2] = uchar(clampedAltitude(m_terrain[x][y].z));
+        }
+    }
+    return bytes;
+}
+
+QByteArray MapBlock::staticsBytes() const
+{
+    QByteArray bytes;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            for (const Tile &tile : m_statics[x][y]) {
+                uchar record[StaticRecordBytes];
+                qToLittleEndian<quint16>(tile.id, record);
+                record[2] = uchar(x);
+                record[3] = uchar(y);
+                record[4] = uchar(clampedAltitude(tile.z));
+                qToLittleEndian<quint16>(tile.hue, record + 5);
+                bytes.append(reinterpret_cast<const char *>(record), StaticRecordBytes);
+            }
+        }
+    }
+    return bytes;
+}

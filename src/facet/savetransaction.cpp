@@ -1,0 +1,163 @@
+#include "facet/savetransaction.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString workName(const QString &target)
+{
+    return target + QStringLiteral(".qxg");
+}
+
+// Makes the renames of a folder durable.
+void syncFolder(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+SaveTransaction::~SaveTransaction()
+{
+    for (Entry &entry : m_entries) {
+        entry.work->close();
+        if (!entry.keepWork)
+            QFile::remove(entry.work->fileName());
+    }
+}
+
+bool SaveTransaction::fail(const QString &file, const QString &reason)
+{
+    if (m_failedFile.isEmpty()) {
+        m_failedFile = file;
+        m_error = reason;
+    }
+    return false;
+}
+
+QFile *SaveTransaction::create(const QString &target)
+{
+    const QString name = workName(target);
+    // Removing an existing name first and then creating exclusively never
+    // writes through a link that someone left under the work name.
+    const QFileInfo old(name);
+    if ((old.exists() || old.isSymLink()) && !QFile::remove(name)) {
+        fail(target, QStringLiteral("cannot remove the old work file %1").arg(name));
+        return nullptr;
+    }
+    auto work = std::make_unique<QFile>(name);
+    if (!work->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        fail(target, work->errorString());
+        return nullptr;
+    }
+    if (QFile::exists(target))
+        work->setPermissions(QFile::permissions(target));
+    QFile *file = work.get();
+    m_entries.push_back({target, std::move(work)});
+    return file;
+}
+
+bool SaveTransaction::write(QFile *work, const char *data, qint64 size)
+{
+    if (work->write(data, size) == size)
+        return true;
+    for (const Entry &entry : m_entries) {
+        if (entry.work.get() == work)
+            return fail(entry.target, work->errorString());
+    }
+    return fail(work->fileName(), work->errorString());
+}
+
+bool SaveTransaction::write(QFile *work, const QByteArray &bytes)
+{
+    return write(work, bytes.constData(), bytes.size());
+}
+
+bool SaveTransaction::commit()
+{
+    if (!m_failedFile.isEmpty())
+        return false;
+    for (Entry &entry : m_entries) {
+        if (!entry.work->flush())
+            return fail(entry.target, entry.work->errorString());
+        if (::fsync(entry.work->handle()) != 0)
+            return fail(entry.target, systemError(errno));
+        entry.work->close();
+    }
+
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &entry = m_entries[i];
+        const QByteArray work = QFile::encodeName(entry.work->fileName());
+        const QByteArray target = QFile::encodeName(entry.target);
+        if (QFileInfo::exists(entry.target)) {
+            // The exchange puts the new file in place in one step and keeps the
+            // old one under the work name, so the swap can be undone.
+            if (::renameat2(AT_FDCWD, work.constData(), AT_FDCWD, target.constData(),
+                            RENAME_EXCHANGE)
+                == 0) {
+                entry.exchanged = true;
+                continue;
+            }
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                fail(entry.target, systemError(errno));
+                rollBack(i);
+                return false;
+            }
+        } else {
+            entry.created = true;
+        }
+        // The file system cannot exchange names (or there is no old file):
+        // rename(2) still replaces the old name atomically.
+        if (::rename(work.constData(), target.constData()) != 0) {
+            fail(entry.target, systemError(errno));
+            rollBack(i);
+            return false;
+        }
+    }
+    if (!m_entries.empty())
+        syncFolder(m_entries.front().target);
+    return true;
+}
+
+// Undoes the first count swaps, newest first, after a failure was recorded.
+// A swap that cannot be undone is named in the failure; an old file that
+// could not be put back stays under its work name.
+void SaveTransaction::rollBack(size_t count)
+{
+    while (count-- > 0) {
+        Entry &entry = m_entries[count];
+        const QByteArray work = QFile::encodeName(entry.work->fileName());
+        const QByteArray target = QFile::encodeName(entry.target);
+        if (entry.exchanged) {
+            if (::renameat2(AT_FDCWD, work.constData(), AT_FDCWD, target.constData(),
+                            RENAME_EXCHANGE)
+                != 0) {
+                entry.keepWork = true;
+                m_error += QStringLiteral("; %1 could not be restored, its previous version is kept as %2")
+                               .arg(entry.target, entry.work->fileName());
+            }
+        } else if (entry.created) {
+            // A file that did not exist before goes back to its work name.
+            ::rename(target.constData(), work.constData());
+        } else {
+            m_error += QStringLiteral("; %1 was already replaced and could not be restored")
+                           .arg(entry.target);
+        }
+    }
+}

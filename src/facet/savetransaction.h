@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Replaces a group of files together, so that a save never leaves a partial
+// file or a mismatched pair (an index and its data) in place. Every new file
+// is written under its work name (the old name + ".qxg"), and `commit` flushes
+// each one to disk and then swaps them in one by one with an atomic exchange
+// of names; if any step fails, the swaps already made are undone and every
+// old file is left as it was. The work names are removed when the
+// transaction ends, holding either the unwanted new data or, after success,
+// the replaced old data.
+class SaveTransaction
+{
+public:
+    SaveTransaction() = default;
+    ~SaveTransaction();
+    SaveTransaction(const SaveTransaction &) = delete;
+    SaveTransaction &operator=(const SaveTransaction &) = delete;
+
+    // Creates the work file for target, or returns nullptr and records the
+    // failure. A leftover work file is removed first (never followed if it is
+    // a link).
+    QFile *create(const QString &target);
+    // Writes bytes to a work file of this transaction; false (and the failure
+    // recorded) when the bytes did not all go out.
+    bool write(QFile *work, const QByteArray &bytes);
+    bool write(QFile *work, const char *data, qint64 size);
+    bool commit();
+
+    // The file and the reason of the first failure.
+    QString failedFile() const { return m_failedFile; }
+    QString errorString() const { return m_error; }
+
+private:
+    struct Entry {
+        QString target;
+        std::unique_ptr<QFile> work;
+        bool exchanged = false;
+        bool created = false;
+        bool keepWork = false;
+    };
+
+    bool fail(const QString &file, const QString &reason);
+    void rollBack(size_t count);
+
+    std::vector<Entry> m_entries;
+    QString m_failedFile;
+    QString m_error;
+};
