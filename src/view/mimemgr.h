@@ -1,0 +1,46 @@
+#pragma once
+
+#include "view/pastebuffer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QMimeData;
+class TileData;
+class TileGroup;
+
+// Clipboard and drag codec of tile groups. The bytes under "qx/statics" or
+// "qx/terrain" are QDataStream strings (little-endian): the version "1.0",
+// the reference text x:y:z, then one tile text form per tile. Decoding takes
+// data that any application may have put there: anything not well formed
+// gives an empty buffer.
+class MimeMgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Longest string a well-formed payload holds, in bytes (a tile text form
+    // is at most 41 characters).
+    static constexpr quint32 MaxStringBytes = 256;
+    // Larger payloads are refused without being parsed.
+    static constexpr qsizetype MaxPayloadBytes = 64 * 1024 * 1024;
+
+    explicit MimeMgr(const TileData *tileData, QObject *parent = nullptr);
+
+    // "qx/terrain" for kind 0, "qx/statics" for kind 1.
+    static QString mimeType(int kind);
+    static QByteArray encodeBytes(const TileGroup &group);
+
+    // The caller owns the result until it hands it to the clipboard or a drag.
+    QMimeData *encode(int kind, const TileGroup &group) const;
+    bool hasFormat(int kind, const QMimeData *mime) const;
+    // The references are set only when the data is well formed.
+    PasteBuffer decode(int kind, const QMimeData *mime, int &referenceX, int &referenceY,
+                       qint16 &referenceZ) const;
+    PasteBuffer decodeBytes(int kind, const QByteArray &bytes, int &referenceX, int &referenceY,
+                            qint16 &referenceZ) const;
+
+private:
+    const TileData *m_tileData;
+};

@@ -1,0 +1,21 @@
+#include "view/pastebuffer.h"
+
+#include "view/tilegroup.h"
+
+#include <algorithm>
+
+void PasteBuffer::insert(const Tile &t)
+{
+    QList<Tile> &cell = m_cells[TileGroup::key(t.x, t.y)];
+    const auto at = std::find_if(cell.begin(), cell.end(),
+                                 [&t](const Tile &existing) { return Tile::insertBefore(t, existing); });
+    cell.insert(at, t);
+}
+
+int PasteBuffer::tileCount() const
+{
+    int count = 0;
+    for (const QList<Tile> &cell : m_cells)
+        count += int(cell.size());
+    return count;
+}

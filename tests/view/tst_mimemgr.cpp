@@ -1,0 +1,249 @@
+#include "testenvironment.h"
+#include "view/mimemgr.h"
+#include "view/placement.h"
+#include "view/tilegroup.h"
+
+#include <QMimeData>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// One QDataStream string as raw bytes: little-endian byte count, UTF-16LE.
+QByteArray str(const QString &text)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(quint32(text.size() * 2), bytes.data());
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray count(quint32 n)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(n, bytes.data());
+    return bytes;
+}
+
+Tile staticTile(int id, int x, int y, int z, int hue = 0)
+{
+    Tile t(quint16(id), quint16(hue), qint16(z), 1, nullptr);
+    t.x = x;
+    t.y = y;
+    return t;
+}
+
+// The group Selection::group builds for statics at (10, 20, z 5) and
+// (12, 21, z 8) on ground 3 at (10, 20).
+TileGroup twoStatics()
+{
+    TileGroup group;
+    group.referenceX = 10;
+    group.referenceY = 20;
+    group.referenceZ = 3;
+    group.add(staticTile(1300, 0, 0, 2));
+    group.add(staticTile(1301, 2, 1, 5, 1150));
+    return group;
+}
+
+}
+
+class TestMimeMgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::isolateSettings(); }
+
+private slots:
+    void encodeWritesTheClipboardLayout()
+    {
+        MimeMgr mime(nullptr);
+        TileGroup group;
+        group.referenceX = 10;
+        group.referenceY = 20;
+        group.referenceZ = -3;
+        group.add(staticTile(1300, 0, 0, 2));
+        std::unique_ptr<QMimeData> data(mime.encode(1, group));
+        QCOMPARE(data->formats(), QStringList{QStringLiteral("qx/statics")});
+        QCOMPARE(data->data(QStringLiteral("qx/statics")),
+                 str(QStringLiteral("1.0")) + str(QStringLiteral("10:20:-3"))
+                     + str(QStringLiteral("1300:0:0:2:0:1:1")));
+
+        std::unique_ptr<QMimeData> terrain(mime.encode(0, TileGroup()));
+        QCOMPARE(terrain->formats(), QStringList{QStringLiteral("qx/terrain")});
+        QVERIFY(mime.hasFormat(0, terrain.get()));
+        QVERIFY(!mime.hasFormat(1, terrain.get()));
+        QVERIFY(!mime.hasFormat(1, nullptr));
+    }
+
+    void roundTripKeepsCellsAltitudesAndReference()
+    {
+        MimeMgr mime(nullptr);
+        std::unique_ptr<QMimeData> data(mime.encode(1, twoStatics()));
+        int rx = -1, ry = -1;
+        qint16 rz = -1;
+        const PasteBuffer buffer = mime.decode(1, data.get(), rx, ry, rz);
+        QCOMPARE(rx, 10);
+        QCOMPARE(ry, 20);
+        QCOMPARE(rz, qint16(3));
+        QCOMPARE(buffer.tileCount(), 2);
+        QCOMPARE(buffer.at(TileGroup::key(0, 0)), QList<Tile>{staticTile(1300, 0, 0, 2)});
+        QCOMPARE(buffer.at(TileGroup::key(2, 1)), QList<Tile>{staticTile(1301, 2, 1, 5, 1150)});
+    }
+
+    void decodeOrdersACellInDrawOrderAndDropsTagZero()
+    {
+        MimeMgr mime(nullptr);
+        const QByteArray bytes = str(QStringLiteral("1.0")) + str(QStringLiteral("0:0:0"))
+                                 + str(QStringLiteral("5:-1:-2:9:0:1:1")) + str(QStringLiteral("6:-1:-2:4:0:1:1"))
+                                 + str(QStringLiteral("7:-1:-2:1:0:0:1"));
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        const PasteBuffer buffer = mime.decodeBytes(1, bytes, rx, ry, rz);
+        const QList<Tile> cell = buffer.at(TileGroup::key(-1, -2));
+        QCOMPARE(buffer.tileCount(), 2);
+        QCOMPARE(cell.size(), 2);
+        QCOMPARE(cell.at(0).id, quint16(6));
+        QCOMPARE(cell.at(1).id, quint16(5));
+        QCOMPARE(TileGroup::keyX(TileGroup::key(-1, -2)), -1);
+        QCOMPARE(TileGroup::keyY(TileGroup::key(-1, -2)), -2);
+    }
+
+    void malformedPayloadGivesEmptyBuffer_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray head = str(QStringLiteral("1.0")) + str(QStringLiteral("1:2:3"));
+        const QByteArray tile = str(QStringLiteral("1300:0:0:2:0:1:1"));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("version 1.1") << str(QStringLiteral("1.1")) + str(QStringLiteral("1:2:3")) + tile;
+        QTest::newRow("null version") << count(0xFFFFFFFF) + str(QStringLiteral("1:2:3")) + tile;
+        QTest::newRow("no reference") << str(QStringLiteral("1.0"));
+        QTest::newRow("count cut short") << head + tile + QByteArray(2, '\0');
+        QTest::newRow("string cut short") << head + tile.left(tile.size() - 1);
+        QTest::newRow("odd byte count") << head + count(3) + QByteArray(3, 'a');
+        QTest::newRow("huge byte count") << head + count(0x7FFFFFF0) + QByteArray(16, 'a');
+        QTest::newRow("oversized string") << head + str(QString(200, QLatin1Char('1')));
+        QTest::newRow("null tile") << head + count(0xFFFFFFFF);
+        QTest::newRow("empty tile") << head + str(QString());
+        QTest::newRow("reference two sections") << str(QStringLiteral("1.0")) + str(QStringLiteral("1:2")) + tile;
+        QTest::newRow("reference not a number") << str(QStringLiteral("1.0")) + str(QStringLiteral("a:2:3")) + tile;
+        QTest::newRow("reference z 200") << str(QStringLiteral("1.0")) + str(QStringLiteral("1:2:200")) + tile;
+        QTest::newRow("tile six sections") << head + str(QStringLiteral("1300:0:0:2:0:1"));
+        QTest::newRow("tile eight sections") << head + str(QStringLiteral("1300:0:0:2:0:1:1:1"));
+        QTest::newRow("tile not a number") << head + str(QStringLiteral("1300:x:0:2:0:1:1"));
+        QTest::newRow("id 70000") << head + str(QStringLiteral("70000:0:0:2:0:1:1"));
+        QTest::newRow("id negative") << head + str(QStringLiteral("-1:0:0:2:0:1:1"));
+        QTest::newRow("x 40000") << head + str(QStringLiteral("1300:40000:0:2:0:1:1"));
+        QTest::newRow("y -40000") << head + str(QStringLiteral("1300:0:-40000:2:0:1:1"));
+        QTest::newRow("z 99999") << head + str(QStringLiteral("1300:0:0:99999:0:1:1"));
+        QTest::newRow("hue 70000") << head + str(QStringLiteral("1300:0:0:2:70000:1:1"));
+        QTest::newRow("terrain tile in statics data") << head + str(QStringLiteral("3:0:0:2:0:1:0"));
+        QTest::newRow("kind 5") << head + str(QStringLiteral("3:0:0:2:0:1:5"));
+        QTest::newRow("one bad tile among good ones") << head + tile + str(QStringLiteral("1:0:0:2:0:1:9")) + tile;
+    }
+
+    void malformedPayloadGivesEmptyBuffer()
+    {
+        QFETCH(QByteArray, bytes);
+        MimeMgr mime(nullptr);
+        int rx = 77, ry = 78;
+        qint16 rz = 79;
+        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz).isEmpty());
+        QCOMPARE(rx, 77);
+        QCOMPARE(ry, 78);
+        QCOMPARE(rz, qint16(79));
+
+        QMimeData data;
+        data.setData(QStringLiteral("qx/statics"), bytes);
+        QVERIFY(mime.decode(1, &data, rx, ry, rz).isEmpty());
+    }
+
+    void otherLayerTypeDecodesEmpty()
+    {
+        MimeMgr mime(nullptr);
+        std::unique_ptr<QMimeData> data(mime.encode(1, twoStatics()));
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        QVERIFY(mime.decode(0, data.get(), rx, ry, rz).isEmpty());
+    }
+
+    void placementAltitude_data()
+    {
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<bool>("fix");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        // Target ground: 10 under the pointer, 10 at the first tile's cell,
+        // 14 at the second's; copied from ground 3.
+        QTest::newRow("plain") << false << false << false << 12 << 15;
+        QTest::newRow("shift") << true << false << false << 5 << 8;
+        QTest::newRow("ctrl") << false << true << false << 10 << 14;
+        QTest::newRow("fix height 40") << false << false << true << 40 << 40;
+        QTest::newRow("fix height wins over ctrl and shift") << true << true << true << 40 << 40;
+    }
+
+    void placementAltitude()
+    {
+        QFETCH(bool, shift);
+        QFETCH(bool, ctrl);
+        QFETCH(bool, fix);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        Placement placement;
+        placement.shift = shift;
+        placement.ctrl = ctrl;
+        placement.fixHeightOn = fix;
+        placement.fixHeight = 40;
+        placement.sourceHeight = 3;
+        placement.destinationHeight = 10;
+        const TileGroup group = twoStatics();
+        QCOMPARE(int(placement.altitude(group.tiles.value(TileGroup::key(0, 0)).first(), 10)), first);
+        QCOMPARE(int(placement.altitude(group.tiles.value(TileGroup::key(2, 1)).first(), 14)), second);
+    }
+
+    void placementWhilePainting()
+    {
+        Placement placement;
+        placement.painting = true;
+        placement.shift = true;
+        placement.sourceHeight = 3;
+        placement.destinationHeight = 10;
+        const Tile t = staticTile(1, 0, 0, 2);
+        QCOMPARE(int(placement.altitude(t, 20)), 12);
+        placement.paintKeepsHeight = true;
+        QCOMPARE(int(placement.altitude(t, 20)), 20);
+    }
+
+    void placementStopsAtTheAltitudeByte_data()
+    {
+        QTest::addColumn<int>("relative");
+        QTest::addColumn<int>("ground");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("130 placed at 127") << 120 << 10 << 127;
+        QTest::newRow("-140 placed at -128") << -130 << -10 << -128;
+        QTest::newRow("127 kept") << 117 << 10 << 127;
+    }
+
+    void placementStopsAtTheAltitudeByte()
+    {
+        QFETCH(int, relative);
+        QFETCH(int, ground);
+        QFETCH(int, expected);
+        Placement placement;
+        placement.destinationHeight = ground;
+        QCOMPARE(int(placement.altitude(staticTile(1, 0, 0, relative), ground)), expected);
+        placement.fixHeightOn = true;
+        placement.fixHeight = expected > 0 ? 200 : -200;
+        QCOMPARE(int(placement.altitude(staticTile(1, 0, 0, 0), ground)), expected > 0 ? 127 : -128);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMimeMgr)
+#include "tst_mimemgr.moc"
