@@ -1,0 +1,431 @@
+#include "data/radarcol.h"
+#include "data/tile.h"
+#include "data/tiledata.h"
+#include "facet/facet.h"
+#include "facet/mapblock.h"
+#include "mapfilewriter.h"
+#include "patchwriter.h"
+#include "radarcolwriter.h"
+#include "staticswriter.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// A map of 2 x 512 blocks (16 x 4096 cells): cell (x, y) has land id
+// 100 + x + y and altitude x - y (mod a byte); the block header is the block
+// number times 3.
+class TestFacet : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::isolateSettings(); }
+
+private:
+    static constexpr int Width = 2;
+    static constexpr int Height = 512;
+
+    TileData m_tileData;
+
+    static MapFileWriter sampleMap()
+    {
+        MapFileWriter map(Width, Height);
+        for (int x = 0; x < Width * 8; ++x) {
+            for (int y = 0; y < 64; ++y)
+                map.setCell(x, y, quint16(100 + x + y), qint8(x - y));
+        }
+        for (int b = 0; b < Width * Height; ++b)
+            map.setHeader(b, b * 3);
+        return map;
+    }
+
+    static void writeWorld(const QString &dir, int mapIndex, const MapFileWriter &map,
+                           const StaticsWriter &statics)
+    {
+        QVERIFY(map.write(dir + QStringLiteral("/map%1.mul").arg(mapIndex)));
+        QVERIFY(statics.write(dir + QStringLiteral("/staidx%1.mul").arg(mapIndex),
+                              dir + QStringLiteral("/statics%1.mul").arg(mapIndex)));
+    }
+
+    std::unique_ptr<Facet> open(const QString &dir, int mapIndex, RadarCol *colors = nullptr)
+    {
+        return std::make_unique<Facet>(dir, mapIndex, &m_tileData, colors);
+    }
+
+    static Tile terrainTile(int x, int y, quint16 id, qint16 z)
+    {
+        Tile tile(id, 0, z, 0, nullptr);
+        tile.x = x;
+        tile.y = y;
+        return tile;
+    }
+
+    static Tile staticTile(int x, int y, quint16 id, qint16 z, quint16 hue = 0)
+    {
+        Tile tile(id, hue, z, 1, nullptr);
+        tile.x = x;
+        tile.y = y;
+        return tile;
+    }
+
+    static QList<quint16> ids(const QList<Tile> &tiles)
+    {
+        QList<quint16> result;
+        for (const Tile &tile : tiles)
+            result.append(tile.id);
+        return result;
+    }
+
+private slots:
+    void sizing_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("Ilshenar") << qint64(11289600) << 288 << 200;
+        QTest::newRow("Malas") << qint64(16056320) << 320 << 256;
+        QTest::newRow("Tokuno") << qint64(6421156) << 181 << 181;
+        QTest::newRow("old Felucca") << qint64(77070336) << 768 << 512;
+        QTest::newRow("new Felucca") << qint64(89915392) << 896 << 512;
+        QTest::newRow("short") << qint64(196 * 100) << 0 << 512;
+        QTest::newRow("not whole blocks") << qint64(196 * 512 * 3 + 50) << 3 << 512;
+    }
+
+    void sizing()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QTemporaryDir dir;
+        QFile map(dir.filePath(QStringLiteral("map2.mul")));
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        QVERIFY(map.resize(size));
+        map.close();
+        QVERIFY(StaticsWriter(0, 0).write(dir.filePath(QStringLiteral("staidx2.mul")),
+                                          dir.filePath(QStringLiteral("statics2.mul"))));
+        auto facet = open(dir.path(), 2);
+        QVERIFY(facet->isValid());
+        QCOMPARE(facet->blockWidth(), width);
+        QCOMPARE(facet->blockHeight(), height);
+        Tile tile;
+        QCOMPARE(facet->terrain(width * 8 - 1, height * 8 - 1, tile, 0), width > 0);
+        QVERIFY(!facet->terrain(width * 8, 0, tile, 0));
+        QVERIFY(!facet->terrain(0, height * 8, tile, 0));
+        QVERIFY(!facet->terrain(-1, 0, tile, 0));
+        QVERIFY(!facet->block(0, 0, 1)); // map 2 has only patch set 0
+    }
+
+    void missingFiles()
+    {
+        QTemporaryDir dir;
+        auto facet = open(dir.path(), 3);
+        QVERIFY(!facet->isValid());
+        QCOMPARE(facet->blockWidth(), 0);
+        Tile tile;
+        QVERIFY(!facet->terrain(0, 0, tile, 0));
+        QVERIFY(!facet->block(0, 0, 0));
+        QVERIFY(!facet->placeTile(0, 0, terrainTile(0, 0, 5, 0), 0));
+    }
+
+    void readsBlocks()
+    {
+        QTemporaryDir dir;
+        const MapFileWriter map = sampleMap();
+        StaticsWriter statics(Width, Height);
+        // Cell (9, 3) of block 512: two equal statics keep their file order,
+        // a higher one goes last; a record outside the block is dropped.
+        statics.addStatic(9, 3, 700, 5);
+        statics.addStatic(9, 3, 600, 20);
+        statics.addStatic(9, 3, 800, 5);
+        statics.addRecord(512, StaticsWriter::record(900, 8, 0, 0));
+        statics.addRecord(512, StaticsWriter::record(901, 1, -1, 0));
+        writeWorld(dir.path(), 4, map, statics);
+        auto facet = open(dir.path(), 4);
+        QVERIFY(facet->isValid());
+
+        Tile tile;
+        QVERIFY(facet->terrain(13, 45, tile, 0));
+        QCOMPARE(tile.id, quint16(100 + 13 + 45));
+        QCOMPARE(tile.z, qint16(qint8(13 - 45)));
+        QCOMPARE(tile.kind, 0);
+        QCOMPARE(tile.x, 13);
+        QCOMPARE(tile.y, 45);
+
+        MapBlock *block = facet->block(9, 3, 0);
+        QVERIFY(block);
+        QCOMPARE(block->blockNumber(), 512);
+        QCOMPARE(block->header(), 512 * 3);
+        QCOMPARE(ids(block->statics(9, 3)), (QList<quint16>{700, 800, 600}));
+        QCOMPARE(block->cellStatics(9, 3).at(1).order, 2);
+        QCOMPARE(block->cellStatics(9, 3).at(2).x, 9);
+        QCOMPARE(block->topAt(9, 3).id, quint16(600));
+        QCOMPARE(block->topAt(10, 3).kind, 0);
+        int count = 0;
+        for (int x = 8; x < 16; ++x) {
+            for (int y = 0; y < 8; ++y)
+                count += int(block->cellStatics(x, y).size());
+        }
+        QCOMPARE(count, 3);
+    }
+
+    void untrustedIndex_data()
+    {
+        QTest::addColumn<qint32>("offset");
+        QTest::addColumn<qint32>("length");
+        QTest::newRow("no statics") << qint32(-1) << qint32(7);
+        QTest::newRow("zero length") << qint32(0) << qint32(0);
+        QTest::newRow("negative length") << qint32(0) << qint32(-7);
+        QTest::newRow("negative offset") << qint32(-8) << qint32(7);
+        QTest::newRow("offset past the end") << qint32(1000000) << qint32(7);
+        QTest::newRow("length past the end") << qint32(7) << qint32(0x7fffffff);
+    }
+
+    void untrustedIndex()
+    {
+        QFETCH(qint32, offset);
+        QFETCH(qint32, length);
+        QTemporaryDir dir;
+        StaticsWriter statics(Width, Height);
+        statics.addStatic(0, 0, 300, 0);
+        statics.addStatic(0, 8, 301, 0);
+        statics.addStatic(0, 16, 302, 0);
+        statics.setEntry(1, offset, length);
+        writeWorld(dir.path(), 2, sampleMap(), statics);
+        auto facet = open(dir.path(), 2);
+        QCOMPARE(ids(facet->block(0, 8, 0)->statics(0, 8)), QList<quint16>());
+        QCOMPARE(ids(facet->block(0, 16, 0)->statics(0, 16)), QList<quint16>{302});
+    }
+
+    void evictionSpillsEdits()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2, sampleMap(), StaticsWriter(Width, Height));
+        auto facet = open(dir.path(), 2);
+        QVERIFY(facet->placeTile(3, 4, terrainTile(3, 4, 999, 42), 0));
+        QVERIFY(facet->placeTile(3, 4, staticTile(3, 4, 1234, 7, 33), 0));
+        QVERIFY(facet->isModified(0));
+        const QDir spill(facet->spillFolder());
+        for (int b = 1; b < Facet::CacheSize; ++b)
+            QVERIFY(facet->block(0, b * 8, 0));
+        QVERIFY(spill.entryList(QDir::Files).isEmpty());
+        QVERIFY(facet->block(0, Facet::CacheSize * 8, 0)); // the 51st block evicts block 0
+        QCOMPARE(spill.entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("0.map0"), QStringLiteral("0.sta0")}));
+        QCOMPARE(QFileInfo(spill.filePath(QStringLiteral("0.map0"))).size(), 196);
+
+        Tile tile;
+        QVERIFY(facet->terrain(3, 4, tile, 0));
+        QCOMPARE(tile.id, quint16(999));
+        QCOMPARE(tile.z, qint16(42));
+        const QList<Tile> statics = facet->block(3, 4, 0)->statics(3, 4);
+        QCOMPARE(statics.size(), 1);
+        QCOMPARE(statics.at(0), staticTile(3, 4, 1234, 7, 33));
+        QVERIFY(facet->terrain(4, 4, tile, 0));
+        QCOMPARE(tile.id, quint16(100 + 8));
+    }
+
+    void patchPrecedence()
+    {
+        QTemporaryDir dir;
+        const MapFileWriter map = sampleMap();
+        StaticsWriter statics(Width, Height);
+        statics.addStatic(0, 24, 400, 0); // block 3
+        writeWorld(dir.path(), 0, map, statics);
+
+        auto patchBlock = [](quint16 id) {
+            MapFileWriter one(1, 1);
+            for (int x = 0; x < 8; ++x) {
+                for (int y = 0; y < 8; ++y)
+                    one.setCell(x, y, id, 1);
+            }
+            return one.block(0);
+        };
+        PatchWriter trammel;
+        trammel.addMapBlock(5, patchBlock(1));
+        trammel.addMapBlock(9, patchBlock(2));
+        trammel.addMapBlock(5, patchBlock(3));
+        trammel.addStatics(3, StaticsWriter::record(401, 0, 0, 0));
+        QVERIFY(trammel.write(dir.path(), 1));
+        PatchWriter felucca;
+        felucca.addStaticsEntry(3, -1, 0);
+        QVERIFY(felucca.write(dir.path(), 0));
+
+        auto facet = open(dir.path(), 0);
+        Tile tile;
+        QVERIFY(facet->terrain(0, 5 * 8, tile, 1));
+        QCOMPARE(tile.id, quint16(3));
+        QVERIFY(facet->terrain(0, 9 * 8, tile, 1));
+        QCOMPARE(tile.id, quint16(2));
+        QVERIFY(facet->terrain(0, 5 * 8, tile, 0));
+        QCOMPARE(tile.id, quint16(100 + 40));
+        QCOMPARE(ids(facet->block(0, 24, 0)->statics(0, 24)), QList<quint16>());
+        QCOMPARE(ids(facet->block(0, 24, 1)->statics(0, 24)), QList<quint16>{401});
+
+        // Unsaved edits come before patches.
+        QVERIFY(facet->placeTile(0, 40, terrainTile(0, 40, 77, 0), 1));
+        QVERIFY(facet->terrain(0, 40, tile, 1));
+        QCOMPARE(tile.id, quint16(77));
+    }
+
+    void otherMapPatchNames()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2, sampleMap(), StaticsWriter(Width, Height));
+        MapFileWriter one(1, 1);
+        one.setCell(0, 0, 55, 0);
+        PatchWriter patch;
+        patch.addMapBlock(0, one.block(0));
+        patch.addStatics(0, StaticsWriter::record(66, 0, 0, 0));
+        QVERIFY(patch.write(dir.path(), 2));
+        auto facet = open(dir.path(), 2);
+        Tile tile;
+        QVERIFY(facet->terrain(0, 0, tile, 0));
+        QCOMPARE(tile.id, quint16(55));
+        QCOMPARE(ids(facet->block(0, 0, 0)->statics(0, 0)), QList<quint16>{66});
+    }
+
+    void placeAndRemove()
+    {
+        QTemporaryDir dir;
+        StaticsWriter statics(Width, Height);
+        statics.addStatic(2, 2, 500, 10);
+        writeWorld(dir.path(), 2, sampleMap(), statics);
+        auto facet = open(dir.path(), 2);
+
+        QVERIFY(!facet->removeTile(2, 2, staticTile(2, 2, 500, 11), 0));
+        QVERIFY(!facet->isModified(0));
+        QVERIFY(!facet->removeTile(-1, 2, staticTile(-1, 2, 500, 10), 0));
+
+        // Removing the terrain blanks it; the top tile is the static, then the
+        // id 0 terrain once the static goes too.
+        const Tile land = facet->block(2, 2, 0)->terrainAt(2, 2);
+        QVERIFY(facet->removeTile(2, 2, land, 0));
+        QCOMPARE(facet->block(2, 2, 0)->terrainAt(2, 2).id, quint16(0));
+        QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(500));
+        QVERIFY(facet->removeTile(2, 2, staticTile(2, 2, 500, 10), 0));
+        QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).kind, 0);
+        QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(0));
+        QVERIFY(facet->isModified(0));
+
+        QVERIFY(facet->placeTile(2, 2, staticTile(2, 2, 501, 3), 0));
+        QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(501));
+        QVERIFY(facet->placeTile(2, 2, terrainTile(2, 2, 9, 20), 0));
+        QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(9));
+    }
+
+    void averageHeight_data()
+    {
+        QTest::addColumn<int>("z");
+        QTest::addColumn<int>("zEast");
+        QTest::addColumn<int>("zSouthEast");
+        QTest::addColumn<int>("zSouth");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("flat") << 4 << 4 << 4 << 4 << 4;
+        QTest::newRow("diagonal z to south-east") << 10 << 20 << 0 << 10 << 5;
+        QTest::newRow("diagonal east to south") << 0 << 7 << 20 << 0 << 3;
+        QTest::newRow("truncates toward zero") << -3 << -5 << 0 << 5 << -1;
+    }
+
+    void averageHeight()
+    {
+        QFETCH(int, z);
+        QFETCH(int, zEast);
+        QFETCH(int, zSouthEast);
+        QFETCH(int, zSouth);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        MapFileWriter map(Width, Height);
+        map.setCell(1, 0, 3, qint8(zEast));
+        map.setCell(1, 1, 3, qint8(zSouthEast));
+        map.setCell(0, 1, 3, qint8(zSouth));
+        writeWorld(dir.path(), 2, map, StaticsWriter(Width, Height));
+        auto facet = open(dir.path(), 2);
+        QCOMPARE(facet->averageHeight(0, 0, z, 0), expected);
+        int e = 0, se = 0, s = 0;
+        QCOMPARE(facet->cornerHeights(0, 0, z, e, se, s, 0), z == zEast && z == zSouthEast && z == zSouth);
+        QCOMPARE(e, zEast);
+        // At the facet's edge the missing corners keep z.
+        QVERIFY(facet->cornerHeights(Width * 8 - 1, Height * 8 - 1, 9, e, se, s, 0));
+        QCOMPARE(se, 9);
+    }
+
+    void discardEditsPerSet()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 0, sampleMap(), StaticsWriter(Width, Height));
+        auto facet = open(dir.path(), 0);
+        for (int set = 0; set < 2; ++set) {
+            QVERIFY(facet->placeTile(1, 1, terrainTile(1, 1, quint16(800 + set), 0), set));
+            QVERIFY(facet->placeTile(1, 1, staticTile(1, 1, quint16(900 + set), 0), set));
+            for (int b = 1; b <= Facet::CacheSize; ++b)
+                facet->block(0, b * 8, set);
+        }
+        const QDir spill(facet->spillFolder());
+        QCOMPARE(spill.entryList(QDir::Files).size(), 4);
+
+        facet->discardEdits(1);
+        QVERIFY(facet->isModified(0));
+        QVERIFY(!facet->isModified(1));
+        QCOMPARE(spill.entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("0.map0"), QStringLiteral("0.sta0")}));
+        Tile tile;
+        QVERIFY(facet->terrain(1, 1, tile, 1));
+        QCOMPARE(tile.id, quint16(102));
+        QVERIFY(facet->terrain(1, 1, tile, 0));
+        QCOMPARE(tile.id, quint16(800));
+        QCOMPARE(ids(facet->block(1, 1, 1)->statics(1, 1)), QList<quint16>());
+    }
+
+    void privateSpillFolders()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 3, sampleMap(), StaticsWriter(Width, Height));
+        auto first = open(dir.path(), 3);
+        auto second = open(dir.path(), 3);
+        const QString firstFolder = first->spillFolder();
+        QVERIFY(firstFolder != second->spillFolder());
+        QVERIFY(QFileInfo(firstFolder).fileName().startsWith(QStringLiteral("QX3-")));
+        QCOMPARE(QFileInfo(firstFolder).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QCOMPARE(QFileInfo(firstFolder).permissions() & 0x0077, QFileDevice::Permissions());
+
+        // Edits of one facet never show in the other.
+        QVERIFY(first->placeTile(0, 0, terrainTile(0, 0, 4321, 0), 0));
+        for (int b = 1; b <= Facet::CacheSize; ++b) {
+            first->block(0, b * 8, 0);
+            second->block(0, b * 8, 0);
+        }
+        Tile tile;
+        QVERIFY(second->terrain(0, 0, tile, 0));
+        QCOMPARE(tile.id, quint16(100));
+        QVERIFY(first->terrain(0, 0, tile, 0));
+        QCOMPARE(tile.id, quint16(4321));
+
+        first.reset();
+        QVERIFY(!QFileInfo::exists(firstFolder));
+        QVERIFY(QFileInfo::exists(second->spillFolder()));
+    }
+
+    void radarColor()
+    {
+        QTemporaryDir dir;
+        StaticsWriter statics(Width, Height);
+        statics.addStatic(1, 0, 7, 50);
+        writeWorld(dir.path(), 2, sampleMap(), statics);
+        RadarColWriter writer;
+        writer.setLandColor(100, 0x7C00);              // red
+        writer.setStaticColor(7, (3 << 5) | 1);        // a little green and blue
+        QVERIFY(writer.write(dir.filePath(QStringLiteral("radarcol.mul"))));
+        RadarCol colors;
+        QVERIFY(colors.load(dir.filePath(QStringLiteral("radarcol.mul"))));
+        auto facet = open(dir.path(), 2, &colors);
+        QCOMPARE(facet->radarColor(0, 0, 0), 0xFEF80000u);
+        QCOMPARE(facet->radarColor(1, 0, 0), 0xFE001808u);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFacet)
+#include "tst_facet.moc"
