@@ -57,7 +57,9 @@ QByteArray decodeStatic(const QByteArray &data)
     char *pixels = out + 4;
 
     for (int row = 0; row < height; ++row) {
-        const qint16 start = qint16(word(in + tablePos, row));
+        // Row starts are unsigned word offsets past the table, so rows of
+        // large statics can lie up to 128 KiB into the data.
+        const quint16 start = word(in + tablePos, row);
         qsizetype pos = tablePos + 2 * (qsizetype(height) + start);
         qint64 x = 0;
         for (;;) {
