@@ -346,7 +346,7 @@ void Facet::dropCache(int set, bool keepDirty)
 
 void Facet::removeSpillFiles(int set, bool map, bool statics)
 {
-    if (!m_spill.isValid())
+    if (!m_spill.isValid() || (!map && !statics))
         return;
     QStringList patterns;
     if (map)
@@ -459,17 +459,19 @@ bool Facet::save(int set)
     PatchSet &patchSet = m_sets[set];
     const bool map = !patchSet.modifiedMap.isEmpty();
     const bool statics = !patchSet.modifiedStatics.isEmpty();
+    // The first failure ends the save: its message is shown once, and every
+    // edit not yet written stays.
     bool ok = true;
     if (m_difSave) {
         if (map)
             ok = difSaveMap(set);
-        if (statics)
-            ok = difSaveStatics(set) && ok;
+        if (statics && ok)
+            ok = difSaveStatics(set);
     } else {
         if (map)
             ok = fullSaveMap(set);
-        if (statics)
-            ok = fullSaveStatics(set) && ok;
+        if (statics && ok)
+            ok = fullSaveStatics(set);
         emit reset();
     }
     removeSpillFiles(set, patchSet.modifiedMap.isEmpty(), patchSet.modifiedStatics.isEmpty());

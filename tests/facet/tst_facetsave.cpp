@@ -1,0 +1,462 @@
+#include "data/tile.h"
+#include "data/tiledata.h"
+#include "facet/facet.h"
+#include "facet/mapblock.h"
+#include "mapfilewriter.h"
+#include "messagerecorder.h"
+#include "patchwriter.h"
+#include "staticswriter.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <linux/capability.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+// While alive, a process running as root obeys file permissions like any
+// other user, so a read-only folder really refuses new files.
+class FilePermissionsEnforced
+{
+public:
+    FilePermissionsEnforced()
+    {
+        if (::geteuid() != 0)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_changed = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~FilePermissionsEnforced()
+    {
+        if (!m_changed)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        ::syscall(SYS_capset, &header, m_saved);
+    }
+
+private:
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_changed = false;
+};
+
+// While alive, no file of the process can grow past limit bytes: writes beyond
+// fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit reduced = m_saved;
+        reduced.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &reduced);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint32 int32At(const QByteArray &bytes, qsizetype offset)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+} // namespace
+
+// Saving a facet of 2 x 512 blocks whose cell (x, y) holds land id 100 + x + y
+// at altitude 1, with one static in every fourth block.
+class TestFacetSave : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::isolateSettings(); }
+
+private:
+    static constexpr int Width = 2;
+    static constexpr int Height = 512;
+    static constexpr int Total = Width * Height;
+
+    TileData m_tileData;
+
+    static void writeWorld(const QString &dir, int mapIndex)
+    {
+        MapFileWriter map(Width, Height);
+        StaticsWriter statics(Width, Height);
+        for (int x = 0; x < Width * 8; ++x) {
+            for (int y = 0; y < Height * 8; ++y)
+                map.setCell(x, y, quint16(100 + x + y), 1);
+        }
+        for (int b = 0; b < Total; b += 4)
+            statics.addStatic((b / Height) * 8 + 1, (b % Height) * 8 + 2, quint16(2000 + b), 3, 7);
+        QVERIFY(map.write(QStringLiteral("%1/map%2.mul").arg(dir).arg(mapIndex)));
+        QVERIFY(statics.write(QStringLiteral("%1/staidx%2.mul").arg(dir).arg(mapIndex),
+                              QStringLiteral("%1/statics%2.mul").arg(dir).arg(mapIndex)));
+    }
+
+    static QHash<QString, QByteArray> snapshot(const QString &dir)
+    {
+        QHash<QString, QByteArray> files;
+        const QStringList names = QDir(dir).entryList(QDir::Files);
+        for (const QString &name : names)
+            files.insert(name, contents(dir + QLatin1Char('/') + name));
+        return files;
+    }
+
+    std::unique_ptr<Facet> open(const QString &dir, int mapIndex)
+    {
+        return std::make_unique<Facet>(dir, mapIndex, &m_tileData, nullptr);
+    }
+
+    static Tile tile(int kind, int x, int y, quint16 id, qint16 z, quint16 hue = 0)
+    {
+        Tile t(id, hue, z, kind, nullptr);
+        t.x = x;
+        t.y = y;
+        return t;
+    }
+
+    static QByteArray cellBytes(const QByteArray &map, int x, int y)
+    {
+        const qsizetype at = qsizetype((x / 8) * Height + y / 8) * 196 + 4 + ((y % 8) * 8 + x % 8) * 3;
+        return map.mid(at, 3);
+    }
+
+    static QByteArray cell(quint16 id, qint8 z)
+    {
+        QByteArray bytes(3, '\0');
+        qToLittleEndian<quint16>(id, bytes.data());
+        bytes[2] = char(z);
+        return bytes;
+    }
+
+    // Reads every cell's statics through a fresh facet, as "id@z" strings.
+    QStringList staticsOf(const QString &dir, int mapIndex, int x, int y, int set = 0)
+    {
+        auto facet = open(dir, mapIndex);
+        QStringList result;
+        for (const Tile &t : facet->block(x, y, set)->statics(x, y))
+            result << QStringLiteral("%1@%2").arg(t.id).arg(t.z);
+        return result;
+    }
+
+private slots:
+    void fullSaveOfTerrainOnly()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 3);
+        const auto before = snapshot(dir.path());
+        auto facet = open(dir.path(), 3);
+        QSignalSpy startMap(facet.get(), &Facet::startMap);
+        QSignalSpy startSta(facet.get(), &Facet::startSta);
+        QSignalSpy progress(facet.get(), &Facet::progress);
+        QSignalSpy reset(facet.get(), &Facet::reset);
+        // Altitudes beyond a signed byte are written clamped.
+        QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 200), 0));
+        QVERIFY(facet->placeTile(15, 4095, tile(0, 15, 4095, 4001, -300), 0));
+        // Evict the first edit so one comes from its spill file, one from memory.
+        for (int b = 1; b <= Facet::CacheSize; ++b)
+            facet->block(0, b * 8, 0);
+
+        QVERIFY(facet->save(0));
+        QVERIFY(!facet->isModified(0));
+        const QByteArray map = contents(dir.filePath(QStringLiteral("map3.mul")));
+        QCOMPARE(map.size(), Total * 196);
+        QCOMPARE(cellBytes(map, 9, 300), cell(4000, 127));
+        QCOMPARE(cellBytes(map, 15, 4095), cell(4001, -128));
+        QCOMPARE(cellBytes(map, 8, 300), cell(100 + 8 + 300, 1));
+        QCOMPARE(contents(dir.filePath(QStringLiteral("staidx3.mul"))), before.value(QStringLiteral("staidx3.mul")));
+        QCOMPARE(contents(dir.filePath(QStringLiteral("statics3.mul"))), before.value(QStringLiteral("statics3.mul")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), before.size());
+        QVERIFY(QDir(facet->spillFolder()).entryList(QDir::Files).isEmpty());
+
+        QCOMPARE(startMap.size(), 1);
+        QCOMPARE(startMap.at(0).at(0).toInt(), Total);
+        QCOMPARE(startSta.size(), 0);
+        QList<int> values;
+        for (const auto &args : progress)
+            values << args.at(0).toInt();
+        QCOMPARE(values, (QList<int>{0, 200, 400, 600, 800, 1000}));
+        QCOMPARE(reset.size(), 1);
+
+        // The facet reads the new file.
+        Tile land;
+        QVERIFY(facet->terrain(9, 300, land, 0));
+        QCOMPARE(land.id, quint16(4000));
+        QCOMPARE(land.z, qint16(127));
+
+        // A save without edits still ends with reset and changes nothing.
+        QVERIFY(facet->save(0));
+        QCOMPARE(reset.size(), 2);
+        QCOMPARE(contents(dir.filePath(QStringLiteral("map3.mul"))), map);
+    }
+
+    void fullSaveOfStatics()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2);
+        const auto before = snapshot(dir.path());
+        auto facet = open(dir.path(), 2);
+        // Block 4 loses its static, block 5 gains two, block 513 gains one.
+        QVERIFY(facet->removeTile(1, 4 * 8 + 2, tile(1, 1, 4 * 8 + 2, 2004, 3, 7), 0));
+        QVERIFY(facet->placeTile(0, 5 * 8, tile(1, 0, 5 * 8, 300, -300), 0));
+        QVERIFY(facet->placeTile(7, 5 * 8 + 7, tile(1, 7, 5 * 8 + 7, 301, 20, 9), 0));
+        QVERIFY(facet->placeTile(8, 8, tile(1, 8, 8, 302, 0), 0));
+        QVERIFY(facet->save(0));
+
+        QCOMPARE(contents(dir.filePath(QStringLiteral("map2.mul"))), before.value(QStringLiteral("map2.mul")));
+        const QByteArray index = contents(dir.filePath(QStringLiteral("staidx2.mul")));
+        const QByteArray data = contents(dir.filePath(QStringLiteral("statics2.mul")));
+        QCOMPARE(index.size(), Total * 12);
+        qint64 expectedOffset = 0;
+        for (int b = 0; b < Total; ++b) {
+            const qint32 offset = int32At(index, b * 12);
+            const qint32 length = int32At(index, b * 12 + 4);
+            QCOMPARE(int32At(index, b * 12 + 8), b);
+            const int records = b == 5 ? 2 : b == 513 ? 1 : (b % 4 == 0 && b != 4) ? 1 : 0;
+            QCOMPARE(length, records * 7);
+            QCOMPARE(offset, records ? qint32(expectedOffset) : -1);
+            expectedOffset += length;
+        }
+        QCOMPARE(data.size(), expectedOffset);
+
+        QCOMPARE(staticsOf(dir.path(), 2, 1, 4 * 8 + 2), QStringList());
+        QCOMPARE(staticsOf(dir.path(), 2, 0, 5 * 8), QStringList{QStringLiteral("300@-128")});
+        QCOMPARE(staticsOf(dir.path(), 2, 7, 5 * 8 + 7), QStringList{QStringLiteral("301@20")});
+        QCOMPARE(staticsOf(dir.path(), 2, 8, 8), QStringList{QStringLiteral("302@0")});
+        QCOMPARE(staticsOf(dir.path(), 2, 1, 8 * 8 + 2), QStringList{QStringLiteral("2008@3")});
+    }
+
+    void difSaveCreatesPatchFiles()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 4);
+        const auto before = snapshot(dir.path());
+        auto facet = open(dir.path(), 4);
+        facet->setSaveType(true);
+        QSignalSpy reset(facet.get(), &Facet::reset);
+        QVERIFY(facet->placeTile(3, 100, tile(0, 3, 100, 321, 5), 0));
+        QVERIFY(facet->placeTile(3, 100, tile(1, 3, 100, 654, 6), 0));
+        QVERIFY(facet->save(0));
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(!facet->isModified(0));
+
+        const auto after = snapshot(dir.path());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(after.value(it.key()), it.value());
+        const int block = 100 / 8;
+        QByteArray list(4, '\0');
+        qToLittleEndian<qint32>(block, list.data());
+        QCOMPARE(after.value(QStringLiteral("mapdifl4.mul")), list);
+        QCOMPARE(after.value(QStringLiteral("stadifl4.mul")), list);
+        QCOMPARE(after.value(QStringLiteral("mapdif4.mul")).size(), 196);
+        QCOMPARE(after.value(QStringLiteral("stadif4.mul")).size(), 14); // with the block's own static
+        QCOMPARE(after.value(QStringLiteral("stadifi4.mul")).size(), 12);
+        QCOMPARE(after.size(), before.size() + 5);
+
+        auto reread = open(dir.path(), 4);
+        Tile land;
+        QVERIFY(reread->terrain(3, 100, land, 0));
+        QCOMPARE(land.id, quint16(321));
+        QCOMPARE(staticsOf(dir.path(), 4, 3, 100), QStringList{QStringLiteral("654@6")});
+    }
+
+    void difSaveKeepsEarlierPatches()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 0);
+        MapFileWriter one(1, 1);
+        PatchWriter trammel;
+        one.setCell(0, 0, 9, 0);
+        trammel.addMapBlock(9, one.block(0));
+        one.setCell(0, 0, 5, 0);
+        trammel.addMapBlock(5, one.block(0));
+        trammel.addStatics(9, StaticsWriter::record(99, 0, 0, 0));
+        trammel.addStatics(5, QByteArray());
+        QVERIFY(trammel.write(dir.path(), 1));
+        const auto before = snapshot(dir.path());
+
+        auto facet = open(dir.path(), 0);
+        facet->setSaveType(true);
+        QVERIFY(facet->placeTile(0, 7 * 8, tile(0, 0, 7 * 8, 7, 0), 1));
+        QVERIFY(facet->placeTile(0, 7 * 8, tile(1, 0, 7 * 8, 77, 0), 1));
+        QVERIFY(facet->placeTile(0, 9 * 8, tile(1, 0, 9 * 8, 98, 0), 1));
+        QVERIFY(facet->save(1));
+
+        const auto after = snapshot(dir.path());
+        for (const QString &name : {QStringLiteral("map0.mul"), QStringLiteral("staidx0.mul"), QStringLiteral("statics0.mul")})
+            QCOMPARE(after.value(name), before.value(name));
+        QVERIFY(!after.contains(QStringLiteral("mapdifl0.mul")));
+        const QByteArray list = after.value(QStringLiteral("mapdifl1.mul"));
+        QCOMPARE(list.size(), 12);
+        QCOMPARE((QList<int>{int32At(list, 0), int32At(list, 4), int32At(list, 8)}), (QList<int>{5, 7, 9}));
+        const QByteArray data = after.value(QStringLiteral("mapdif1.mul"));
+        QCOMPARE(data.size(), 3 * 196);
+        QCOMPARE(data.mid(4, 2), QByteArray("\x05\x00", 2));
+        QCOMPARE(data.mid(196 + 4, 2), QByteArray("\x07\x00", 2));
+        QCOMPARE(data.mid(2 * 196 + 4, 2), QByteArray("\x09\x00", 2));
+        const QByteArray staticsIndex = after.value(QStringLiteral("stadifi1.mul"));
+        QCOMPARE(staticsIndex.size(), 3 * 12);
+        QCOMPARE(int32At(staticsIndex, 0), -1); // block 5 keeps its empty patch
+        QCOMPARE(int32At(staticsIndex, 8), 5);
+
+        QCOMPARE(staticsOf(dir.path(), 0, 0, 9 * 8, 1), (QStringList{QStringLiteral("98@0"), QStringLiteral("99@0")}));
+        QCOMPARE(staticsOf(dir.path(), 0, 0, 7 * 8, 1), QStringList{QStringLiteral("77@0")});
+        QCOMPARE(staticsOf(dir.path(), 0, 0, 7 * 8, 0), QStringList());
+        Tile land;
+        QVERIFY(facet->terrain(0, 5 * 8, land, 1));
+        QCOMPARE(land.id, quint16(5));
+        QVERIFY(facet->terrain(0, 7 * 8, land, 0));
+        QCOMPARE(land.id, quint16(100 + 56));
+    }
+
+    void missingSpillFileKeepsOffsets()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 3);
+        const QByteArray oldMap = contents(dir.filePath(QStringLiteral("map3.mul")));
+        auto facet = open(dir.path(), 3);
+        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 43, 0), 0));
+        for (int b = 2; b <= Facet::CacheSize + 2; ++b)
+            facet->block(0, b * 8, 0);
+        QDir spill(facet->spillFolder());
+        QVERIFY(spill.remove(QStringLiteral("0.map0")));
+        QFile shortSpill(spill.filePath(QStringLiteral("1.map0")));
+        QVERIFY(shortSpill.open(QIODevice::ReadWrite));
+        QVERIFY(shortSpill.resize(10));
+        shortSpill.close();
+
+        QVERIFY(facet->save(0));
+        const QByteArray map = contents(dir.filePath(QStringLiteral("map3.mul")));
+        QCOMPARE(map.size(), oldMap.size());
+        QCOMPARE(map.left(196), QByteArray(196, '\0'));
+        QCOMPARE(map.mid(196 + 10, 186), QByteArray(186, '\0'));
+        QCOMPARE(map.mid(2 * 196), oldMap.mid(2 * 196));
+    }
+
+    void editsRefusedWhileSaving()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2);
+        auto facet = open(dir.path(), 2);
+        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        int attempts = 0;
+        connect(facet.get(), &Facet::progress, this, [&]() {
+            ++attempts;
+            QVERIFY(facet->isSaving());
+            QVERIFY(!facet->placeTile(1, 1, tile(0, 1, 1, 43, 0), 0));
+            QVERIFY(!facet->removeTile(2, 2, tile(0, 2, 2, 104, 1), 0));
+            QVERIFY(!facet->save(0));
+            facet->discardEdits(0);
+        });
+        QVERIFY(facet->save(0));
+        QVERIFY(attempts > 0);
+        QVERIFY(!facet->isSaving());
+        QVERIFY(!facet->isModified(0));
+        const QByteArray map = contents(dir.filePath(QStringLiteral("map2.mul")));
+        QCOMPARE(cellBytes(map, 0, 0), cell(42, 0));
+        QCOMPARE(cellBytes(map, 1, 1), cell(102, 1));
+    }
+
+    void failureKeepsFilesAndEdits_data()
+    {
+        QTest::addColumn<bool>("dif");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full save, read-only folder") << false << true;
+        QTest::newRow("full save, disk full") << false << false;
+        QTest::newRow("difference save, read-only folder") << true << true;
+        QTest::newRow("difference save, disk full") << true << false;
+    }
+
+    void failureKeepsFilesAndEdits()
+    {
+        QFETCH(bool, dif);
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 0);
+        MapFileWriter one(1, 1);
+        PatchWriter felucca;
+        for (int b = 0; b < 3; ++b)
+            felucca.addMapBlock(100 + b, one.block(0));
+        felucca.addStatics(100, StaticsWriter::record(1, 0, 0, 0));
+        QVERIFY(felucca.write(dir.path(), 0));
+        const auto before = snapshot(dir.path());
+
+        MessageRecorder messages;
+        auto facet = open(dir.path(), 0);
+        facet->setSaveType(dif);
+        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        QVERIFY(facet->placeTile(0, 0, tile(1, 0, 0, 43, 0), 0));
+        QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 44, 0), 0));
+        for (int b = 2; b <= Facet::CacheSize + 2; ++b)
+            facet->block(0, b * 8, 0);
+        const QStringList spillFiles = QDir(facet->spillFolder()).entryList(QDir::Files);
+
+        bool saved = true;
+        {
+            QFile::Permissions folderPermissions = QFileInfo(dir.path()).permissions();
+            FilePermissionsEnforced enforced;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (readOnly)
+                QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+            else
+                limit = std::make_unique<FileSizeLimit>(300);
+            saved = facet->save(0);
+            limit.reset();
+            QFile::setPermissions(dir.path(), folderPermissions);
+        }
+        QVERIFY(!saved);
+        const auto after = snapshot(dir.path());
+        QCOMPARE(after.keys(), before.keys());
+        QCOMPARE(after, before);
+        QVERIFY(facet->isModified(0));
+        QCOMPARE(QDir(facet->spillFolder()).entryList(QDir::Files), spillFiles);
+        Tile land;
+        QVERIFY(facet->terrain(0, 0, land, 0));
+        QCOMPARE(land.id, quint16(42));
+        QVERIFY(facet->terrain(0, 8, land, 0));
+        QCOMPARE(land.id, quint16(44));
+        QVERIFY(facet->terrain(0, 800, land, 0)); // patches still read from the old files
+        QCOMPARE(land.id, quint16(0));
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(messages.messages().at(0).kind, Messages::Critical);
+        QCOMPARE(messages.messages().at(0).title, QStringLiteral("Error"));
+        const QString text = messages.messages().at(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Unable to save ") + dir.path() + QLatin1Char('/')), qPrintable(text));
+
+        // Once the folder can take the files again, the kept edits are saved.
+        QVERIFY(facet->save(0));
+        QVERIFY(!facet->isModified(0));
+        auto reread = open(dir.path(), 0);
+        QVERIFY(reread->terrain(0, 8, land, 0));
+        QCOMPARE(land.id, quint16(44));
+        QCOMPARE(reread->block(0, 0, 0)->statics(0, 0).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFacetSave)
+#include "tst_facetsave.moc"
