@@ -1,0 +1,160 @@
+#include "view/scenebuilder.h"
+
+#include "facet/facet.h"
+#include "facet/mapblock.h"
+#include "view/cellwalk.h"
+#include "view/selection.h"
+#include "view/texturesource.h"
+#include "view/tilegeometry.h"
+#include "view/viewgeometry.h"
+
+#include <cstdio>
+
+namespace {
+constexpr quint32 PartialHueFlag = 0x40000;
+}
+
+SceneBuilder::SceneBuilder(TextureSource *textures)
+    : m_textures(textures)
+{
+}
+
+void SceneBuilder::build(Facet *facet, int patchSet, const ViewGeometry &view,
+                         const SceneOptions &options, const Selection *selection)
+{
+    m_facet = facet;
+    m_patchSet = patchSet;
+    m_options = options;
+    m_selection = selection;
+    m_drawIndex = 0;
+    m_drawList.clear();
+    m_terrainPicks.clear();
+    m_staticsPicks.clear();
+    m_cellPicks.clear();
+    if (!facet)
+        return;
+
+    CellWalk walk(view.originX(), view.originY(), view.columns(), view.rows(),
+                  facet->blockWidth() * 8, facet->blockHeight() * 8);
+    while (walk.next()) {
+        const int x = walk.x();
+        const int y = walk.y();
+        // The terrain and its neighbours are read before the block is taken,
+        // so the reference to the cell's statics stays valid while it is drawn.
+        if (!facet->terrain(x, y, m_terrain, patchSet))
+            continue;
+        m_terrain.sortZ = m_terrain.texture != 0
+                              ? facet->averageHeight(x, y, m_terrain.z, patchSet)
+                              : m_terrain.z;
+        const QPoint s = view.cellPosition(x, y);
+        const QList<Tile> &statics = facet->block(x, y, patchSet)->cellStatics(x, y);
+
+        bool terrainDrawn = false;
+        if (options.flat) {
+            drawTile(m_terrain, s);
+            terrainDrawn = true;
+        }
+        for (const Tile &t : statics) {
+            if (!terrainDrawn && Tile::insertBefore(m_terrain, t)) {
+                drawTile(m_terrain, s);
+                terrainDrawn = true;
+            }
+            drawTile(t, s);
+        }
+        if (!terrainDrawn)
+            drawTile(m_terrain, s);
+    }
+}
+
+bool SceneBuilder::isVisible(const Tile &tile) const
+{
+    if (tile.kind == 0 ? !m_options.showTerrain : !m_options.showStatics)
+        return false;
+    if (m_options.clipOn && (tile.z < m_options.clipBottom || tile.z > m_options.clipTop))
+        return false;
+    return m_options.flat || !(tile.isNoDraw() || tile.isInvisible());
+}
+
+void SceneBuilder::drawTile(const Tile &tile, QPoint s)
+{
+    const bool editLayer = tile.kind == 0 ? m_options.editTerrain : m_options.editStatics;
+    const bool selected = editLayer && m_selection && !m_selection->isEmpty(
+                                                          tile.kind == 0 ? Selection::Terrain
+                                                                         : Selection::Statics)
+                          && m_selection->contains(tile);
+    const int hue = selected ? SelectedHue : tile.hue;
+    const bool partialHue = !selected && (tile.flags & PartialHueFlag) != 0;
+    if (tile.kind == 0)
+        drawTerrain(tile, s, hue, partialHue, isVisible(tile));
+    else
+        drawStatic(tile, s, hue, partialHue, isVisible(tile));
+}
+
+void SceneBuilder::drawStatic(const Tile &tile, QPoint s, int hue, bool partialHue, bool visible)
+{
+    if (!visible)
+        return;
+    const TexInfo tex = m_textures->staticTexture(tile.id, hue, partialHue, false);
+    if (tex.texture == 0)
+        return;
+    const int drawIndex = m_drawIndex++;
+    Quad draw;
+    Quad pick;
+    TileGeometry::staticQuads(s, m_options.flat ? 0 : tile.z, tex, draw, pick);
+    m_drawList.add(tex.texture, draw);
+    appendPick(m_staticsPicks, pick, tile, drawIndex);
+}
+
+void SceneBuilder::drawTerrain(const Tile &tile, QPoint s, int hue, bool partialHue, bool visible)
+{
+    bool stretched = false;
+    Quad draw;
+    Quad pick;
+    if (!m_options.flat && tile.texture != 0) {
+        int zEast;
+        int zSouthEast;
+        int zSouth;
+        if (!m_facet->cornerHeights(tile.x, tile.y, tile.z, zEast, zSouthEast, zSouth,
+                                    m_patchSet)) {
+            const TexInfo probe = m_textures->texmapTexture(tile.texture, 0, false, false);
+            if (probe.width != 0 && probe.height != 0) {
+                stretched = true;
+                draw = pick = TileGeometry::stretchedTerrainQuad(s, tile.z, zEast, zSouthEast,
+                                                                 zSouth);
+            } else {
+                std::printf("Bad texmap %d for tile id %d\n", int(tile.texture), int(tile.id));
+            }
+        }
+    }
+    if (!stretched)
+        TileGeometry::flatTerrainQuads(s, m_options.flat ? 0 : tile.z, draw, pick);
+
+    const int drawIndex = m_drawIndex++;
+    appendPick(m_cellPicks, pick, tile, drawIndex);
+    if (!visible)
+        return;
+    appendPick(m_terrainPicks, pick, tile, drawIndex);
+    const TexInfo tex = stretched ? m_textures->texmapTexture(tile.texture, hue, partialHue, false)
+                                  : m_textures->landTexture(tile.id, hue, partialHue, false);
+    if (tex.texture != 0)
+        m_drawList.add(tex.texture, draw);
+}
+
+void SceneBuilder::appendPick(QList<PickRecord> &list, const Quad &quad, const Tile &tile,
+                              int drawIndex)
+{
+    PickRecord r;
+    r.c0 = quad.c0;
+    r.c1 = quad.c1;
+    r.c2 = quad.c2;
+    r.c3 = quad.c3;
+    r.kind = tile.kind;
+    r.id = tile.id;
+    r.x = tile.x;
+    r.y = tile.y;
+    r.z = tile.z;
+    r.hue = tile.hue;
+    r.tag = tile.tag;
+    r.drawIndex = drawIndex;
+    list.append(r);
+}
