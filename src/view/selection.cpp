@@ -1,5 +1,9 @@
 #include "view/selection.h"
 
+#include "facet/facet.h"
+#include "view/tilegroup.h"
+
+#include <algorithm>
 #include <cstdio>
 
 Selection::Selection(const TileData *tileData)
@@ -126,6 +130,36 @@ QHash<quint32, QList<Tile>> Selection::tiles(Layer layer) const
             t.tag = qint16(r.tag);
             t.sortZ = r.z;
             cell.append(t);
+        }
+    }
+    return result;
+}
+
+TileGroup Selection::group(Layer layer, Facet *facet, int patchSet) const
+{
+    TileGroup result;
+    const LayerHash &source = layer == Terrain ? m_terrain : m_statics;
+    if (source.isEmpty())
+        return result;
+    int minX = 32767;
+    int minY = 32767;
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        minX = std::min(minX, TileGroup::keyX(qint32(it.key())));
+        minY = std::min(minY, TileGroup::keyY(qint32(it.key())));
+    }
+    result.referenceX = minX;
+    result.referenceY = minY;
+    Tile ground;
+    if (facet && facet->terrain(minX, minY, ground, patchSet))
+        result.referenceZ = ground.z;
+    for (const QList<PickRecord> &cell : source) {
+        for (const PickRecord &r : cell) {
+            Tile t(quint16(r.id), quint16(r.hue), qint16(r.z), r.kind, m_tileData);
+            t.x = r.x - minX;
+            t.y = r.y - minY;
+            t.z = qint16(r.z - result.referenceZ);
+            t.sortZ = t.z;
+            result.add(t);
         }
     }
     return result;

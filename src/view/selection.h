@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QList>
 
+class Facet;
 class TileData;
+class TileGroup;
 
 // The map view's selected tiles, one layer for terrain and one for statics,
 // each keyed by cell ((y << 16) | x) with the records of that cell in the
@@ -37,6 +39,10 @@ public:
     bool isEmpty(Layer layer) const;
     // The selected tiles of a layer, rebuilt from the tile data.
     QHash<quint32, QList<Tile>> tiles(Layer layer) const;
+    // The selected tiles of a layer as a group for the clipboard or a drag:
+    // cells relative to the smallest selected x and y, altitudes relative to
+    // the terrain there (0 off the facet).
+    TileGroup group(Layer layer, Facet *facet, int patchSet) const;
 
 private:
     using LayerHash = QHash<quint32, QList<PickRecord>>;
