@@ -1,7 +1,11 @@
 #include "app/mainwindow.h"
 
 #include "app/icons.h"
+#include "data/art.h"
+#include "data/hues.h"
 #include "data/mulsettings.h"
+#include "data/radarcol.h"
+#include "data/tiledata.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -26,9 +30,20 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(m_progress, 0);
 
     m_locations = new MulSettings(this);
+    m_art = new Art;
+    m_tileData = new TileData;
+    m_hues = new Hues;
+    m_radarColors = new RadarCol(this);
+    loadGameData();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    delete m_art;
+    delete m_tileData;
+    delete m_hues;
+    delete m_radarColors;
+}
 
 void MainWindow::statusBarText(const QString &text)
 {
@@ -64,4 +79,20 @@ void MainWindow::setMulDir()
 {
     if (m_locations->exec() != QDialog::Accepted)
         return;
+    loadGameData();
+}
+
+// Loads every data set from the locations; a failed one opens the locations
+// dialog, and loading goes on with the next data set when it closes.
+void MainWindow::loadGameData()
+{
+    if (!m_art->load(m_locations->artIdx(), m_locations->artMul(), m_locations->texIdx(),
+                     m_locations->texMapsMul()))
+        setMulDir();
+    if (!m_tileData->load(m_locations->tileDataMul()))
+        setMulDir();
+    if (!m_hues->load(m_locations->huesMul()))
+        setMulDir();
+    if (!m_radarColors->load(m_locations->radarCol()))
+        setMulDir();
 }

@@ -2,9 +2,13 @@
 
 #include <QMainWindow>
 
+class Art;
+class Hues;
 class MulSettings;
 class QMdiArea;
 class QProgressBar;
+class RadarCol;
+class TileData;
 
 // The editor's main window and composition root: it owns every long-lived
 // object of the program and the workspace that holds the facet windows.
@@ -19,6 +23,10 @@ public:
     QMdiArea *workspace() const { return m_workspace; }
     QProgressBar *progressBar() const { return m_progress; }
     MulSettings *locations() const { return m_locations; }
+    Art *art() const { return m_art; }
+    TileData *tileData() const { return m_tileData; }
+    Hues *hues() const { return m_hues; }
+    RadarCol *radarColors() const { return m_radarColors; }
 
 public slots:
     void statusBarText(const QString &text);
@@ -29,7 +37,14 @@ public slots:
     void setMulDir();
 
 private:
+    void loadGameData();
+
     QMdiArea *m_workspace = nullptr;
     QProgressBar *m_progress = nullptr;
     MulSettings *m_locations = nullptr;
+    // The game data sets; the main window deletes them itself.
+    Art *m_art = nullptr;
+    TileData *m_tileData = nullptr;
+    Hues *m_hues = nullptr;
+    RadarCol *m_radarColors = nullptr;
 };

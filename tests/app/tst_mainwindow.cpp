@@ -1,5 +1,6 @@
 #include "app/glformat.h"
 #include "app/mainwindow.h"
+#include "dialoganswerer.h"
 #include "testenvironment.h"
 
 #include <QMdiArea>
@@ -10,6 +11,10 @@
 class TestMainWindow : public QObject
 {
     Q_OBJECT
+
+    // No game files exist where these tests' settings point: cancel the
+    // locations dialog that each failed load opens.
+    DialogAnswerer m_locationsDialog{QStringLiteral("MulDialog"), false};
 
 public:
     static void initMain()
