@@ -103,13 +103,15 @@ bool Art::load(const QString &artIdx, const QString &artMul, const QString &texI
     m_artIndex.clear();
     m_texIndex.clear();
 
+    // Every read is one seek and one read of a known length; buffering would
+    // read ahead 16 KiB after each seek.
     m_artFile.setFileName(artMul);
-    if (!m_artFile.open(QIODevice::ReadOnly)) {
+    if (!m_artFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Unable to open ") + artMul);
         return false;
     }
     m_texFile.setFileName(texMaps);
-    if (!m_texFile.open(QIODevice::ReadOnly)) {
+    if (!m_texFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_artFile.close();
         fail(QStringLiteral("Unable to open ") + texMaps);
         return false;
