@@ -18,7 +18,7 @@ namespace {
 
 constexpr int IndexRecordBytes = 12;
 constexpr int ProgressStep = 200;
-constexpr qint64 ReadWindow = 1 << 20;
+constexpr int CopyRun = 20 * ProgressStep;
 
 QByteArray padded(QByteArray bytes, qsizetype size)
 {
@@ -36,7 +36,8 @@ void appendInt32(QByteArray &out, qint32 value)
 
 qint32 int32At(const QByteArray &bytes, qsizetype offset)
 {
-    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData()) + offset;
+    return qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
 }
 
 void printLine(const QString &text)
@@ -485,9 +486,8 @@ bool Facet::save(int set)
 
 // Lets the progress bar repaint. User input stays queued until the save ends,
 // and edits arriving through other events are refused while it runs.
-void Facet::pauseForEvents(int blockNumber)
+void Facet::pauseForEvents()
 {
-    emit progress(blockNumber);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1000);
 }
 
@@ -522,30 +522,30 @@ bool Facet::fullSaveMap(int set)
     QList<int> edited = patchSet.modifiedMap.values();
     std::sort(edited.begin(), edited.end());
     auto next = edited.cbegin();
+    int nextProgress = 0;
     for (int b = 0; b < total;) {
-        if (b % ProgressStep == 0)
-            pauseForEvents(b);
-        if (next != edited.cend() && *next == b) {
-            if (!transaction.write(out, editedMapBytes(b, set)))
-                return reportFailure(transaction);
-            ++next;
-            ++b;
-            continue;
+        // Untouched blocks up to the next edit are copied in large runs.
+        const bool isEdited = next != edited.cend() && *next == b;
+        const int end = isEdited ? b + 1
+                                 : std::min({total, b + CopyRun, next == edited.cend() ? total : *next});
+        if (nextProgress < end) {
+            for (; nextProgress < end; nextProgress += ProgressStep)
+                emit progress(nextProgress);
+            pauseForEvents();
         }
-        // Untouched blocks up to the next edit or progress step are copied at once.
-        int end = std::min(total, (b / ProgressStep + 1) * ProgressStep);
-        if (next != edited.cend())
-            end = std::min(end, *next);
-        const qint64 length = qint64(end - b) * MapBlock::MapBytes;
-        if (!transaction.write(out, padded(readRange(m_map, qint64(b) * MapBlock::MapBytes, length), length)))
+        const bool ok = isEdited ? transaction.write(out, editedMapBytes(b, set))
+                                 : transaction.copy(out, m_map, qint64(b) * MapBlock::MapBytes,
+                                                    qint64(end - b) * MapBlock::MapBytes);
+        if (!ok)
             return reportFailure(transaction);
+        if (isEdited)
+            ++next;
         b = end;
     }
     // Bytes past the last whole block are kept as they are.
-    for (qint64 offset = qint64(total) * MapBlock::MapBytes; offset < m_map.size(); offset += ReadWindow) {
-        if (!transaction.write(out, readRange(m_map, offset, ReadWindow)))
-            return reportFailure(transaction);
-    }
+    const qint64 tail = qint64(total) * MapBlock::MapBytes;
+    if (m_map.size() > tail && !transaction.copy(out, m_map, tail, m_map.size() - tail))
+        return reportFailure(transaction);
     if (!transaction.commit())
         return reportFailure(transaction);
 
@@ -570,57 +570,57 @@ bool Facet::fullSaveStatics(int set)
     QList<int> edited = patchSet.modifiedStatics.values();
     std::sort(edited.begin(), edited.end());
     auto next = edited.cbegin();
+    const qint64 staticsSize = m_statics.size();
     QByteArray baseIndex;
     QByteArray indexChunk;
-    QByteArray dataChunk;
     qint64 written = 0;
-    // Untouched statics are read through a window that moves forward with the
-    // data, so a file in block order streams in large reads.
-    qint64 windowStart = 0;
-    QByteArray window;
-    const qint64 staticsSize = m_statics.size();
-    const auto baseRecords = [&](qint32 offset, qint32 length) -> QByteArray {
-        if (offset < 0 || length <= 0 || qint64(offset) + length > staticsSize)
-            return {};
-        if (offset < windowStart || qint64(offset) + length > windowStart + window.size()) {
-            windowStart = offset;
-            window = readRange(m_statics, offset, std::max<qint64>(length, ReadWindow));
-            if (window.size() < length)
-                return {};
-        }
-        return window.mid(offset - windowStart, length);
-    };
-    const auto flush = [&]() {
-        const bool ok = transaction.write(indexOut, indexChunk) && transaction.write(dataOut, dataChunk);
-        indexChunk.clear();
-        dataChunk.clear();
+    // Untouched statics that follow each other in the old data file are
+    // copied as one run, without passing through memory.
+    qint64 runStart = 0;
+    qint64 runLength = 0;
+    const auto copyRun = [&]() {
+        const bool ok = runLength == 0 || transaction.copy(dataOut, m_statics, runStart, runLength);
+        runLength = 0;
         return ok;
     };
 
     for (int b = 0; b < total; ++b) {
         if (b % ProgressStep == 0) {
-            if (!flush())
+            if (!transaction.write(indexOut, indexChunk))
                 return reportFailure(transaction);
-            pauseForEvents(b);
+            indexChunk.clear();
+            emit progress(b);
+            pauseForEvents();
             baseIndex = readRange(m_staidx, qint64(b) * IndexRecordBytes,
                                   qint64(std::min(ProgressStep, total - b)) * IndexRecordBytes);
         }
-        QByteArray bytes;
+        qint64 length = 0;
         if (next != edited.cend() && *next == b) {
-            bytes = editedStaticsBytes(b, set);
+            const QByteArray bytes = editedStaticsBytes(b, set);
+            if (!copyRun() || !transaction.write(dataOut, bytes))
+                return reportFailure(transaction);
+            length = bytes.size();
             ++next;
         } else {
             const qsizetype at = qsizetype(b % ProgressStep) * IndexRecordBytes;
-            if (at + 8 <= baseIndex.size())
-                bytes = baseRecords(int32At(baseIndex, at), int32At(baseIndex, at + 4));
+            const qint32 offset = at + 8 <= baseIndex.size() ? int32At(baseIndex, at) : -1;
+            const qint32 size = at + 8 <= baseIndex.size() ? int32At(baseIndex, at + 4) : 0;
+            // A record that points outside the data file is not trusted: no statics.
+            if (offset >= 0 && size > 0 && qint64(offset) + size <= staticsSize) {
+                if (runLength > 0 && runStart + runLength != offset && !copyRun())
+                    return reportFailure(transaction);
+                if (runLength == 0)
+                    runStart = offset;
+                runLength += size;
+                length = size;
+            }
         }
-        appendInt32(indexChunk, bytes.isEmpty() ? -1 : qint32(written));
-        appendInt32(indexChunk, qint32(bytes.size()));
+        appendInt32(indexChunk, length == 0 ? -1 : qint32(written));
+        appendInt32(indexChunk, qint32(length));
         appendInt32(indexChunk, b);
-        dataChunk.append(bytes);
-        written += bytes.size();
+        written += length;
     }
-    if (!flush() || !transaction.commit())
+    if (!copyRun() || !transaction.write(indexOut, indexChunk) || !transaction.commit())
         return reportFailure(transaction);
 
     reopen(m_staidx);

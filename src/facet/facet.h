@@ -118,7 +118,7 @@ private:
     bool fullSaveStatics(int set);
     bool difSaveMap(int set);
     bool difSaveStatics(int set);
-    void pauseForEvents(int blockNumber);
+    void pauseForEvents();
     bool reportFailure(const SaveTransaction &transaction);
     bool reopen(QFile &file);
 

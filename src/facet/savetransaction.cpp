@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,15 +74,58 @@ QFile *SaveTransaction::create(const QString &target)
     return file;
 }
 
+bool SaveTransaction::failWrite(QFile *work, const QString &reason)
+{
+    for (const Entry &entry : m_entries) {
+        if (entry.work.get() == work)
+            return fail(entry.target, reason);
+    }
+    return fail(work->fileName(), reason);
+}
+
 bool SaveTransaction::write(QFile *work, const char *data, qint64 size)
 {
     if (work->write(data, size) == size)
         return true;
-    for (const Entry &entry : m_entries) {
-        if (entry.work.get() == work)
-            return fail(entry.target, work->errorString());
+    return failWrite(work, work->errorString());
+}
+
+bool SaveTransaction::copy(QFile *work, QFile &source, qint64 offset, qint64 length)
+{
+    // Buffered bytes go out first: the kernel copy appends at the file's offset.
+    if (!work->flush())
+        return failWrite(work, work->errorString());
+    const qint64 available = std::clamp<qint64>(source.size() - offset, 0, length);
+    loff_t from = offset;
+    qint64 left = available;
+    while (left > 0) {
+        const ssize_t copied = ::copy_file_range(source.handle(), &from, work->handle(), nullptr, size_t(left), 0);
+        if (copied > 0) {
+            left -= copied;
+            continue;
+        }
+        if (copied < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return failWrite(work, systemError(errno));
+        // No kernel copy between these files (or the source ended early):
+        // the rest goes through memory.
+        break;
     }
-    return fail(work->fileName(), work->errorString());
+    // The kernel moved the file's offset; the device learns it before it writes again.
+    if (!work->seek(::lseek(work->handle(), 0, SEEK_CUR)))
+        return failWrite(work, work->errorString());
+    if (left > 0) {
+        QByteArray bytes;
+        if (source.seek(from))
+            bytes = source.read(left);
+        if (bytes.size() < left && source.error() != QFileDevice::NoError)
+            return fail(source.fileName(), source.errorString());
+        bytes.append(left - bytes.size(), '\0');
+        if (!write(work, bytes))
+            return false;
+    }
+    if (available < length)
+        return write(work, QByteArray(length - available, '\0'));
+    return true;
 }
 
 bool SaveTransaction::write(QFile *work, const QByteArray &bytes)

@@ -30,6 +30,10 @@ public:
     // recorded) when the bytes did not all go out.
     bool write(QFile *work, const QByteArray &bytes);
     bool write(QFile *work, const char *data, qint64 size);
+    // Appends length bytes of source from offset to a work file, inside the
+    // kernel where the file system allows; bytes past the source's end are
+    // written as zeros.
+    bool copy(QFile *work, QFile &source, qint64 offset, qint64 length);
     bool commit();
 
     // The file and the reason of the first failure.
@@ -46,6 +50,7 @@ private:
     };
 
     bool fail(const QString &file, const QString &reason);
+    bool failWrite(QFile *work, const QString &reason);
     void rollBack(size_t count);
 
     std::vector<Entry> m_entries;
