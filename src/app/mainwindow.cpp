@@ -6,6 +6,7 @@
 #include "data/mulsettings.h"
 #include "data/radarcol.h"
 #include "data/tiledata.h"
+#include "facet/facet.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -35,6 +36,16 @@ MainWindow::MainWindow(QWidget *parent)
     m_hues = new Hues;
     m_radarColors = new RadarCol(this);
     loadGameData();
+
+    const int mapIndexes[4] = {0, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) {
+        Facet *facet = new Facet(m_locations->mapDir(), mapIndexes[i], m_tileData, m_radarColors, this);
+        connect(facet, &Facet::progress, this, &MainWindow::updateProgress);
+        connect(facet, &Facet::reset, this, &MainWindow::reset);
+        connect(facet, &Facet::startMap, this, &MainWindow::startMap);
+        connect(facet, &Facet::startSta, this, &MainWindow::startSta);
+        m_facets[i] = facet;
+    }
 }
 
 MainWindow::~MainWindow()

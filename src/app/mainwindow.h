@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class Art;
+class Facet;
 class Hues;
 class MulSettings;
 class QMdiArea;
@@ -27,6 +28,8 @@ public:
     TileData *tileData() const { return m_tileData; }
     Hues *hues() const { return m_hues; }
     RadarCol *radarColors() const { return m_radarColors; }
+    // The facets of maps 0, 2, 3 and 4, by index 0 to 3.
+    Facet *facet(int i) const { return i >= 0 && i < 4 ? m_facets[i] : nullptr; }
 
 public slots:
     void statusBarText(const QString &text);
@@ -47,4 +50,5 @@ private:
     TileData *m_tileData = nullptr;
     Hues *m_hues = nullptr;
     RadarCol *m_radarColors = nullptr;
+    Facet *m_facets[4] = {};
 };
