@@ -218,8 +218,9 @@ const QByteArray *Art::readStatic(int id, int &width, int &height)
         QByteArray decoded = decodeStatic(readEntry(m_artFile, m_artIndex.at(StaticBase + id)));
         if (decoded.isEmpty())
             return nullptr;
-        image = new QByteArray(std::move(decoded));
-        m_statics.insert(id, const_cast<QByteArray *>(image));
+        auto *decodedImage = new QByteArray(std::move(decoded));
+        m_statics.insert(id, decodedImage);
+        image = decodedImage;
     }
     width = word(image->constData(), 0);
     height = word(image->constData(), 1);
