@@ -2,9 +2,11 @@
 #include "data/tiledata.h"
 #include "facet/facet.h"
 #include "facet/mapblock.h"
+#include "filesizelimit.h"
 #include "mapfilewriter.h"
 #include "messagerecorder.h"
 #include "patchwriter.h"
+#include "permissionsenforced.h"
 #include "staticswriter.h"
 #include "testenvironment.h"
 
@@ -15,63 +17,9 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <linux/capability.h>
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
-
-// While alive, a process running as root obeys file permissions like any
-// other user, so a read-only folder really refuses new files.
-class FilePermissionsEnforced
-{
-public:
-    FilePermissionsEnforced()
-    {
-        if (::geteuid() != 0)
-            return;
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        if (::syscall(SYS_capget, &header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        m_changed = ::syscall(SYS_capset, &header, reduced) == 0;
-    }
-    ~FilePermissionsEnforced()
-    {
-        if (!m_changed)
-            return;
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        ::syscall(SYS_capset, &header, m_saved);
-    }
-
-private:
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_changed = false;
-};
-
-// While alive, no file of the process can grow past limit bytes: writes beyond
-// fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit reduced = m_saved;
-        reduced.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &reduced);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 
 QByteArray contents(const QString &path)
 {
@@ -419,7 +367,7 @@ private slots:
         bool saved = true;
         {
             QFile::Permissions folderPermissions = QFileInfo(dir.path()).permissions();
-            FilePermissionsEnforced enforced;
+            PermissionsEnforced enforced;
             std::unique_ptr<FileSizeLimit> limit;
             if (readOnly)
                 QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
