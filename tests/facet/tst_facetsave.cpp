@@ -330,6 +330,27 @@ private slots:
         QCOMPARE(cellBytes(map, 1, 1), cell(102, 1));
     }
 
+    void unwritableSpillKeepsEditsInMemory()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2);
+        auto facet = open(dir.path(), 2);
+        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        {
+            PermissionsEnforced enforced;
+            QVERIFY(QFile::setPermissions(facet->spillFolder(), QFile::ReadOwner | QFile::ExeOwner));
+            for (int b = 1; b <= 2 * Facet::CacheSize; ++b)
+                facet->block(0, b * 8, 0);
+            QFile::setPermissions(facet->spillFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QVERIFY(QDir(facet->spillFolder()).entryList(QDir::Files).isEmpty());
+        Tile land;
+        QVERIFY(facet->terrain(0, 0, land, 0));
+        QCOMPARE(land.id, quint16(42));
+        QVERIFY(facet->save(0));
+        QCOMPARE(cellBytes(contents(dir.filePath(QStringLiteral("map2.mul"))), 0, 0), cell(42, 0));
+    }
+
     void failureKeepsFilesAndEdits_data()
     {
         QTest::addColumn<bool>("dif");
