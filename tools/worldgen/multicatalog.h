@@ -1,0 +1,35 @@
+#pragma once
+
+#include "multiwriter.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// The multis of the sample world, built from its statics: houses of stone and
+// wood, a tower, a keep, boats, a market stall, a well plaza and a ruin.
+// Structural parts have flags 1; doors, furniture and boat fittings have
+// other flags, so the editor places them only when "multi.xml" asks for all
+// parts. Numbers 6 and 7 are deliberately left without a multi.
+class MultiCatalog
+{
+public:
+    struct Multi {
+        int number;
+        QString name;
+        bool named; // listed in "multi.xml"
+        QList<MultiWriter::Part> parts;
+    };
+
+    MultiCatalog();
+    const QList<Multi> &multis() const { return m_multis; }
+    const Multi *find(int number) const;
+
+    // Multi numbers of the houses used for villages.
+    static QList<int> houseNumbers() { return {0, 1, 2, 3, 4}; }
+    // Extent of a multi's parts in cells, relative to its centre.
+    static QRect bounds(const Multi &multi);
+
+private:
+    QList<Multi> m_multis;
+};

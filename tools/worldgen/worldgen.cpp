@@ -1,0 +1,261 @@
+#include "worldgen.h"
+
+#include "artwriter.h"
+#include "hueset.h"
+#include "hueswriter.h"
+#include "landart.h"
+#include "mapfilewriter.h"
+#include "mltwriter.h"
+#include "multicatalog.h"
+#include "multixmlwriter.h"
+#include "palettegen.h"
+#include "patchwriter.h"
+#include "radarcolwriter.h"
+#include "staticart.h"
+#include "staticswriter.h"
+#include "statictiles.h"
+#include "terrain.h"
+#include "texmapwriter.h"
+#include "tiledatawriter.h"
+#include "tileset.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QIODevice>
+#include <QRect>
+#include <QSet>
+
+#include <algorithm>
+
+QList<WorldGen::FacetSize> WorldGen::facetSizes(bool small)
+{
+    if (small)
+        return {{0, 16, 512}, {2, 8, 512}, {3, 8, 512}, {4, 8, 512}};
+    return {{0, 896, 512}, {2, 288, 200}, {3, 320, 256}, {4, 181, 181}};
+}
+
+WorldGen::WorldGen(quint32 seed, bool small)
+    : m_seed(seed)
+    , m_small(small)
+{
+}
+
+QString WorldGen::stamp() const
+{
+    return QStringLiteral("worldgen %1 seed %2%3\n").arg(Version).arg(m_seed).arg(m_small ? QStringLiteral(" small") : QString());
+}
+
+bool WorldGen::writeGameFiles(const QString &folder)
+{
+    return QDir().mkpath(folder) && writeArt(folder) && writeFacets(folder) && writeMultis(folder);
+}
+
+bool WorldGen::writeProgramFiles(const QString &folder)
+{
+    if (!QDir().mkpath(folder) || !PaletteGen::write(folder + QStringLiteral("/palette.xml")))
+        return false;
+    const MultiCatalog catalog;
+    MultiXmlWriter xml;
+    QString set;
+    for (const MultiCatalog::Multi &m : catalog.multis()) {
+        if (!m.named)
+            continue;
+        const QString wanted = m.number <= 5 ? QStringLiteral("Houses")
+            : m.number <= 9                  ? QStringLiteral("Boats")
+                                             : QStringLiteral("Other");
+        if (wanted != set) {
+            xml.beginSet(wanted);
+            set = wanted;
+        }
+        // Some numbers in hexadecimal, as the game's own lists write them.
+        xml.addMulti(m.number, m.name, m.number >= 10);
+    }
+    xml.setMultiVisible(QStringLiteral("1"));
+    return xml.write(folder + QStringLiteral("/multi.xml"));
+}
+
+bool WorldGen::writeArt(const QString &folder) const
+{
+    ArtWriter art;
+    TexMapWriter texmaps;
+    TileDataWriter tiledata;
+    RadarColWriter radar;
+
+    const LandArt landArt;
+    for (int id : TileSet::landIds()) {
+        const Image16 image = landArt.land(id);
+        art.setLand(id, image.pixels());
+        radar.setLandColor(id, image.averageColour());
+        const TileSet::LandInfo info = TileSet::landInfo(id);
+        tiledata.setLand(id, info.flags, info.texture, info.name);
+    }
+    for (int k = 0; k < TileSet::KindCount; ++k) {
+        const LandKind kind = LandKind(k);
+        const Image16 image = landArt.texmap(kind);
+        texmaps.setTexmap(TileSet::texmapId(kind), image.width(), image.pixels());
+    }
+    for (const StaticTiles::Info &info : StaticTiles::all()) {
+        const Image16 image = StaticArt::draw(info.id);
+        art.setStatic(info.id, image.width(), image.height(), image.pixels());
+        radar.setStaticColor(info.id, image.averageColour());
+        tiledata.setItem(info.id, info.flags, info.height, QString::fromLatin1(info.name));
+    }
+
+    HuesWriter hues;
+    for (int i = 0; i < HueSet::Count; ++i) {
+        const HueSet::Hue hue = HueSet::hue(i);
+        hues.setHue(i + 1, QVector<quint16>(hue.colours, hue.colours + 32), hue.name);
+    }
+
+    const QString f = folder + QLatin1Char('/');
+    return art.write(f + QStringLiteral("artidx.mul"), f + QStringLiteral("art.mul"))
+        && texmaps.write(f + QStringLiteral("texidx.mul"), f + QStringLiteral("texmaps.mul"))
+        && tiledata.write(f + QStringLiteral("tiledata.mul")) && radar.write(f + QStringLiteral("radarcol.mul"))
+        && hues.write(f + QStringLiteral("hues.mul"));
+}
+
+namespace {
+
+// Trammel's winter: land that is snow in Felucca shows bare rock, everything
+// else (frozen water included) lies under snow.
+LandKind winter(LandKind kind)
+{
+    return kind == LandKind::Snow ? LandKind::Rock : LandKind::Snow;
+}
+
+// Trammel's statics of a patched block: leafy trees become snowy pines,
+// small plants vanish under the snow, and a lantern marks the block.
+QByteArray winterStatics(const QByteArray &records, int lanternZ)
+{
+    using S = StaticTiles;
+    QByteArray out;
+    QDataStream in(records);
+    in.setByteOrder(QDataStream::LittleEndian);
+    while (!in.atEnd()) {
+        quint16 id, hue;
+        qint8 x, y, z;
+        in >> id >> x >> y >> z >> hue;
+        if (in.status() != QDataStream::Ok)
+            break;
+        if (id == S::Bush || id == S::FlowerBush || id == S::Fern || id == S::Flowers || id == S::Reeds || id == S::LilyPad)
+            continue;
+        if (id == S::OakTree || id == S::BirchTree || id == S::PineTree)
+            id = S::SnowPine;
+        out.append(StaticsWriter::record(id, x, y, z, hue));
+    }
+    out.append(StaticsWriter::record(S::Lantern, 4, 4, qint8(lanternZ)));
+    return out;
+}
+
+} // namespace
+
+bool WorldGen::writeFacets(const QString &folder)
+{
+    const MultiCatalog catalog;
+    m_patchedMap.clear();
+    m_patchedStatics.clear();
+    m_emptied = -1;
+    for (const FacetSize &size : facetSizes(m_small)) {
+        Terrain terrain(m_seed, size.mapIndex, size.blockWidth, size.blockHeight, catalog);
+        terrain.generate();
+        MapFileWriter map(size.blockWidth, size.blockHeight);
+        terrain.writeMap(map);
+        StaticsWriter statics(size.blockWidth, size.blockHeight);
+        terrain.writeStatics(statics);
+        const QString f = folder + QLatin1Char('/');
+        const QString n = QString::number(size.mapIndex);
+        if (!map.write(f + QStringLiteral("map") + n + QStringLiteral(".mul"))
+            || !statics.write(f + QStringLiteral("staidx") + n + QStringLiteral(".mul"),
+                              f + QStringLiteral("statics") + n + QStringLiteral(".mul")))
+            return false;
+        if (size.mapIndex != 0)
+            continue;
+
+        // Trammel (map 0, patch set 1): winter regions around the first
+        // village and in two stretches of open country.
+        const int bw = size.blockWidth;
+        const int bh = size.blockHeight;
+        QList<QRect> regions;
+        if (!terrain.villages().isEmpty()) {
+            const QPoint c = terrain.villages().first().centre / 8;
+            regions.append(QRect(c.x() - 2, c.y() - 2, 5, 5));
+        }
+        regions.append(QRect(bw * 6 / 10, bh * 4 / 10, 3, 3));
+        regions.append(QRect(bw / 4, bh * 3 / 4, 2, 2));
+        QSet<int> seen;
+        PatchWriter patches;
+        for (const QRect &r : regions) {
+            for (int bx = std::max(0, r.left()); bx <= std::min(bw - 1, r.right()); ++bx) {
+                for (int by = std::max(0, r.top()); by <= std::min(bh - 1, r.bottom()); ++by) {
+                    const int b = bx * bh + by;
+                    if (seen.contains(b))
+                        continue;
+                    seen.insert(b);
+                    MapFileWriter block(1, 1);
+                    for (int y = 0; y < 8; ++y) {
+                        for (int x = 0; x < 8; ++x) {
+                            const int cx = bx * 8 + x;
+                            const int cy = by * 8 + y;
+                            const int variant = (x + y) % TileSet::VariantCount;
+                            block.setCell(x, y, quint16(TileSet::landId(winter(terrain.kind(cx, cy)), variant)),
+                                          qint8(terrain.z(cx, cy)));
+                        }
+                    }
+                    patches.addMapBlock(b, block.block(0));
+                    patches.addStatics(b, winterStatics(statics.blockRecords(b), terrain.z(bx * 8 + 4, by * 8 + 4)));
+                    m_patchedMap.append(b);
+                    m_patchedStatics.append(b);
+                }
+            }
+        }
+        // One block outside the winter regions whose statics Trammel clears:
+        // the first block with statics from the middle of the map on.
+        for (int i = 0; i < bw * bh && m_emptied < 0; ++i) {
+            const int b = (i + (bw / 2) * bh) % (bw * bh);
+            if (!seen.contains(b) && !statics.blockRecords(b).isEmpty())
+                m_emptied = b;
+        }
+        if (m_emptied >= 0) {
+            patches.addStatics(m_emptied, QByteArray());
+            m_patchedStatics.append(m_emptied);
+        }
+        if (!patches.write(folder, 1))
+            return false;
+    }
+    return true;
+}
+
+bool WorldGen::writeMultis(const QString &folder) const
+{
+    const MultiCatalog catalog;
+    MultiWriter multis;
+    for (const MultiCatalog::Multi &m : catalog.multis())
+        multis.setMulti(m.number, m.parts);
+    const QString f = folder + QLatin1Char('/');
+    if (!multis.write(f + QStringLiteral("multi.idx"), f + QStringLiteral("multi.mul")))
+        return false;
+
+    // MLT files: a hued cottage, a camp and a garden with a part that is skipped.
+    MltWriter cottage;
+    for (const MultiWriter::Part &p : catalog.find(1)->parts) {
+        const bool wall = p.id == StaticTiles::WoodWallX || p.id == StaticTiles::WoodWallY;
+        cottage.add({p.id, p.x, p.y, p.z, qint16(p.flags == 1 ? 1 : 0), quint16(wall ? 1150 : 0)});
+    }
+    MltWriter camp;
+    camp.add({StaticTiles::Campfire, 0, 0, 0, 1, 0});
+    camp.add({StaticTiles::Crate, -2, 1, 0, 1, 0});
+    camp.add({StaticTiles::Barrel, -2, 2, 0, 1, 33});
+    camp.add({StaticTiles::Barrel, -2, 2, 5, 1, 38});
+    camp.add({StaticTiles::Stump, 2, -1, 0, 1, 0});
+    camp.add({StaticTiles::Lantern, 2, -1, 3, 1, 0});
+    MltWriter garden;
+    for (int i = -2; i <= 2; ++i) {
+        garden.add({StaticTiles::FenceX, qint16(i), -3, 0, 1, 0});
+        garden.add({StaticTiles::FenceY, -3, qint16(i), 0, 1, 0});
+        garden.add({StaticTiles::Flowers, qint16(i), 0, 0, 1, quint16(30 + i * 200 + 400)});
+    }
+    garden.add({StaticTiles::FenceCorner, -3, -3, 0, 1, 0});
+    garden.add({StaticTiles::Bush, 1, 1, 0, 0, 0});
+    return cottage.write(f + QStringLiteral("cottage.mlt")) && camp.write(f + QStringLiteral("camp.mlt"))
+        && garden.write(f + QStringLiteral("garden.mlt"));
+}

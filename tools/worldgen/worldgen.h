@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Generates the sample world: every game file the editor reads (art, texture
+// maps, tile data, hues, radar colours, the maps 0, 2, 3 and 4 with their
+// statics, Trammel's difference patches, multis and MLT files) into one
+// folder, and "palette.xml" and "multi.xml" into another. All files are
+// written with the project's fixture writers.
+//
+// Sizes: the full world has the game's facet sizes (map 0 7168 x 4096,
+// map 2 2304 x 1600, map 3 2560 x 2048, map 4 1448 x 1448 cells). The small
+// world gives every map 512 blocks of height, the height the editor assumes
+// for any map file of no special size, and only 16 (map 0) or 8 blocks of
+// width: 128 x 4096 and 64 x 4096 cells, about 4 MB of map files in all.
+class WorldGen
+{
+public:
+    // Raised whenever the generated files change, so that a stale world is
+    // regenerated.
+    static constexpr int Version = 1;
+
+    struct FacetSize {
+        int mapIndex;
+        int blockWidth;
+        int blockHeight;
+    };
+    static QList<FacetSize> facetSizes(bool small);
+
+    WorldGen(quint32 seed, bool small);
+
+    bool writeGameFiles(const QString &folder);
+    static bool writeProgramFiles(const QString &folder);
+
+    // Blocks of map 0 that Trammel's patches replace, in patch order.
+    const QList<int> &patchedMapBlocks() const { return m_patchedMap; }
+    const QList<int> &patchedStaticsBlocks() const { return m_patchedStatics; }
+    // The patched block whose statics Trammel empties.
+    int emptiedBlock() const { return m_emptied; }
+    // Text of the stamp file that records what made a world.
+    QString stamp() const;
+
+private:
+    bool writeArt(const QString &folder) const;
+    bool writeFacets(const QString &folder);
+    bool writeMultis(const QString &folder) const;
+
+    quint32 m_seed;
+    bool m_small;
+    QList<int> m_patchedMap;
+    QList<int> m_patchedStatics;
+    int m_emptied = -1;
+};
