@@ -162,6 +162,28 @@ void EditCommands::applyStaticsBuffer(const PasteBuffer &buffer, QPoint hoverCel
     m_undo->commitStep();
 }
 
+void EditCommands::selectClick(Selection::Layer layer, const PickRecord &hit, bool ctrl)
+{
+    if (hit.kind != 0 && hit.kind != 1) {
+        m_selection->clear(layer);
+        return;
+    }
+    if (!ctrl)
+        m_selection->add(hit, true);
+    else if (m_selection->add(hit))
+        m_selection->remove(hit);
+}
+
+void EditCommands::selectHits(const QList<PickRecord> &hits, bool ctrl)
+{
+    if (hits.isEmpty())
+        return;
+    if (!ctrl)
+        m_selection->clear(hits.first().kind == 0 ? Selection::Terrain : Selection::Statics);
+    for (const PickRecord &hit : hits)
+        m_selection->add(hit);
+}
+
 void EditCommands::selectRange(Selection::Layer layer, QPoint a, QPoint b, bool remove, const ClipRange &clip)
 {
     if (a.x() < 0 || a.y() < 0 || b.x() < 0 || b.y() < 0)

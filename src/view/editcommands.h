@@ -57,6 +57,12 @@ public:
     void applyStaticsBuffer(const PasteBuffer &buffer, QPoint hoverCell, Placement placement,
                             bool moveSelection);
 
+    // A click's selection change: no hit (kind -1) empties the layer; a hit
+    // replaces the layer's selection, or with Ctrl toggles the one tile.
+    void selectClick(Selection::Layer layer, const PickRecord &hit, bool ctrl);
+    // A rubber band's hits, in draw-index order: unless Ctrl is held they
+    // replace the selection of their layer. No hits change nothing.
+    void selectHits(const QList<PickRecord> &hits, bool ctrl);
     // Shift click: adds (or with remove, takes away) the layer's tiles of every
     // cell between a and b whose altitude the clip range shows. Nothing
     // happens when a coordinate is negative.

@@ -345,6 +345,40 @@ private slots:
         QCOMPARE(e.selection.tiles(Selection::Terrain).size(), 4);
     }
 
+    void clickAndRubberBandSelection()
+    {
+        FacetFixture f;
+        QVERIFY(f.ok);
+        Editor e(f);
+        const PickRecord a = Selection::record(f.staticAt(1, 1, 0));
+        const PickRecord b = Selection::record(f.staticAt(2, 1, 0));
+        const PickRecord c = Selection::record(f.staticAt(3, 1, 0));
+        e.selection.add(f.terrainAt(1, 1));
+
+        e.commands.selectClick(Selection::Statics, a, false);
+        e.commands.selectClick(Selection::Statics, b, true);
+        QVERIFY(e.selection.contains(a));
+        QVERIFY(e.selection.contains(b));
+        e.commands.selectClick(Selection::Statics, a, true);
+        QVERIFY(!e.selection.contains(a));
+        QVERIFY(e.selection.contains(b));
+        e.commands.selectClick(Selection::Statics, c, false);
+        QVERIFY(!e.selection.contains(b));
+        QVERIFY(e.selection.contains(c));
+
+        e.commands.selectHits({}, false);
+        QVERIFY(e.selection.contains(c));
+        e.commands.selectHits({a, b}, true);
+        QCOMPARE(e.selection.tiles(Selection::Statics).size(), 3);
+        e.commands.selectHits({a}, false);
+        QCOMPARE(e.selection.tiles(Selection::Statics).size(), 1);
+        QVERIFY(e.selection.contains(a));
+
+        e.commands.selectClick(Selection::Statics, PickRecord(), true);
+        QVERIFY(e.selection.isEmpty(Selection::Statics));
+        QVERIFY(!e.selection.isEmpty(Selection::Terrain));
+    }
+
     void insertItemNeedsArtwork()
     {
         QTemporaryDir dir;
