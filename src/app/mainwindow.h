@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 
 class Art;
 class Facet;
+class FacetWindows;
+class GLScroll;
 class Hues;
 class MulSettings;
 class QMdiArea;
+class QOpenGLWidget;
 class QProgressBar;
 class RadarCol;
+class TexMgr;
 class TileData;
 
 // The editor's main window and composition root: it owns every long-lived
@@ -30,6 +35,12 @@ public:
     RadarCol *radarColors() const { return m_radarColors; }
     // The facets of maps 0, 2, 3 and 4, by index 0 to 3.
     Facet *facet(int i) const { return i >= 0 && i < 4 ? m_facets[i] : nullptr; }
+    // The hidden OpenGL widget whose object space all map views share.
+    QOpenGLWidget *sharedGL() const { return m_sharedGL; }
+    TexMgr *textures() const { return m_textures; }
+    FacetWindows *facetWindows() const { return m_facetWindows; }
+    // The open facet window of a window index, or nullptr.
+    GLScroll *window(int index) const;
 
 public slots:
     void statusBarText(const QString &text);
@@ -39,8 +50,37 @@ public slots:
     void reset();
     void setMulDir();
 
+    void openScroll(int index);
+    void closeScroll(int index);
+    void restoreScroll0();
+    void restoreScroll1();
+    void restoreScroll2();
+    void restoreScroll3();
+    void restoreScroll4();
+    void radarLocation(int index, QPoint p);
+    void rloc0(QPoint p);
+    void rloc1(QPoint p);
+    void rloc2(QPoint p);
+    void rloc3(QPoint p);
+    void rloc4(QPoint p);
+    void updateStartPoint(int index, QPoint p);
+    void updateStartPoint0(QPoint p);
+    void updateStartPoint1(QPoint p);
+    void updateStartPoint2(QPoint p);
+    void updateStartPoint3(QPoint p);
+    void updateStartPoint4(QPoint p);
+    void setClip(bool on);
+    void setMaxClip(int top);
+    void setMinClip(int bottom);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void loadGameData();
+    void passModifiers(QKeyEvent *event);
 
     QMdiArea *m_workspace = nullptr;
     QProgressBar *m_progress = nullptr;
@@ -51,4 +91,7 @@ private:
     Hues *m_hues = nullptr;
     RadarCol *m_radarColors = nullptr;
     Facet *m_facets[4] = {};
+    QOpenGLWidget *m_sharedGL = nullptr;
+    TexMgr *m_textures = nullptr;
+    FacetWindows *m_facetWindows = nullptr;
 };

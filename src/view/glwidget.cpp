@@ -46,6 +46,12 @@ Picker::Lists GLWidget::pickLists() const
     return {&m_scene.terrainPicks(), &m_scene.staticsPicks(), &m_scene.cellPicks()};
 }
 
+void GLWidget::setModifiers(Qt::KeyboardModifiers modifiers)
+{
+    m_modifiers = modifiers;
+    update();
+}
+
 void GLWidget::setRubberBand(bool active, int x1, int y1, int x2, int y2)
 {
     m_rubberBandActive = active;

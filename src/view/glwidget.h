@@ -50,6 +50,11 @@ public:
     Picker::Lists pickLists() const;
     QPointF widgetToWorld(QPointF widgetPoint) const { return m_view.widgetToWorld(widgetPoint); }
 
+    // The last known Shift/Ctrl state, for placing pasted and painted tiles;
+    // the main window passes it on from its key events.
+    void setModifiers(Qt::KeyboardModifiers modifiers);
+    Qt::KeyboardModifiers modifiers() const { return m_modifiers; }
+
     // The selection rectangle in world units (x1 <= x2, y1 >= y2); drawn
     // while active.
     void setRubberBand(bool active, int x1 = 0, int y1 = 0, int x2 = 0, int y2 = 0);
@@ -110,6 +115,7 @@ private:
     Selection m_selection;
     SceneBuilder m_scene;
     Picker m_picker;
+    Qt::KeyboardModifiers m_modifiers;
     bool m_rubberBandActive = false;
     int m_rubberBand[4] = {0, 0, 0, 0};
     // Texture coordinates (0, 0), (1, 0), (1, 1), (0, 1) repeated for as many
