@@ -1,4 +1,5 @@
 #include "app/glformat.h"
+#include "app/icons.h"
 #include "app/mainwindow.h"
 #include "app/messageboxes.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     GLFormat::setDefaults();
     QApplication app(argc, argv);
     MessageBoxes::install();
+    app.setWindowIcon(Icons::bundled(QStringLiteral("qx.png")));
     int result;
     {
         MainWindow window;
