@@ -54,7 +54,7 @@ Terrain::Sample Terrain::sample(int x, int y) const
     const double base = m_noise.fbm(x / 420.0, y / 420.0, 6);
     s.elevation = base + m_seaBias - (1.0 - std::clamp(edge, 0.0, 1.0)) * 0.9;
     const double ridge = 1.0 - std::abs(m_noise.fbm(x / 260.0 + 50.0, y / 260.0 + 50.0, 4));
-    s.height = s.elevation + std::max(0.0, s.elevation - 0.12) * ridge * ridge * ridge * 2.2;
+    s.height = s.elevation + std::max(0.0, s.elevation - 0.12) * ridge * ridge * ridge * 1.6;
     s.moisture = m_noise.fbm(x / 300.0 + 300.0, y / 300.0 + 300.0, 4);
     const double river = std::abs(m_noise.fbm(x / 700.0 + 200.0, y / 700.0 - 100.0, 3));
     s.river = river < 0.012 && s.elevation > 0.02 && s.elevation < 0.35;
@@ -81,9 +81,9 @@ void Terrain::fillRows(int y0, int y1)
                     k = LandKind::Sand;
                     z = std::clamp(ground, 0, 2);
                 } else {
-                    if (s.height > 0.62)
+                    if (s.height > 0.8)
                         k = LandKind::Snow;
-                    else if (s.height > 0.45)
+                    else if (s.height > 0.5)
                         k = LandKind::Rock;
                     else if (s.moisture > 0.12)
                         k = LandKind::ForestFloor;
