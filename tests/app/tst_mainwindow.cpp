@@ -1,10 +1,13 @@
 #include "app/glformat.h"
 #include "app/mainwindow.h"
+#include "data/mulsettings.h"
 #include "dialoganswerer.h"
 #include "testenvironment.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -58,6 +61,25 @@ private slots:
         window.reset();
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Ready"));
         QCOMPARE(progress->value(), progress->minimum() - 1);
+    }
+
+    void setMulDirCancelReloadsNothing()
+    {
+        TestEnvironment::clearSettings();
+        MainWindow window;
+        QCOMPARE(window.locations()->parent(), &window);
+        const int before = m_locationsDialog.answered();
+        m_locationsDialog.setBeforeAnswer([](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineArtIdx"))->setText(QStringLiteral("/typed/artidx.mul"));
+        });
+        window.setMulDir();
+        m_locationsDialog.setBeforeAnswer({});
+
+        // A reload would fail again on the missing files and reopen the dialog.
+        QCOMPARE(m_locationsDialog.answered(), before + 1);
+        QCOMPARE(window.locations()->result(), int(QDialog::Rejected));
+        QCOMPARE(window.locations()->artIdx(), QStringLiteral("/typed/artidx.mul"));
+        QVERIFY(!QSettings().contains(QStringLiteral("ArtIdx")));
     }
 };
 
