@@ -15,9 +15,12 @@ namespace {
 int usage()
 {
     std::fputs("usage: worldgen [--small] [--seed N] [--program-dir DIR] [--replace] <output folder>\n"
+               "       worldgen [--small] [--seed N] --stamp\n"
                "Writes the game files of the sample world into the output folder and, with\n"
                "--program-dir, palette.xml and multi.xml into DIR. An existing output folder is\n"
-               "kept unless --replace is given; it is then renamed to <output folder>.previous.\n",
+               "kept unless --replace is given; it is then renamed to <output folder>.previous.\n"
+               "--stamp prints what the world's worldgen.stamp file holds when this generator\n"
+               "makes it with these options, so scripts can tell a stale world.\n",
                stderr);
     return 2;
 }
@@ -64,6 +67,7 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     bool small = false;
     bool replace = false;
+    bool printStamp = false;
     quint32 seed = 1;
     QString programDir;
     QString output;
@@ -73,6 +77,8 @@ int main(int argc, char *argv[])
             small = true;
         } else if (arg == QStringLiteral("--replace")) {
             replace = true;
+        } else if (arg == QStringLiteral("--stamp")) {
+            printStamp = true;
         } else if (arg == QStringLiteral("--seed") && !args.isEmpty()) {
             bool ok = false;
             seed = args.takeFirst().toUInt(&ok);
@@ -86,12 +92,16 @@ int main(int argc, char *argv[])
             output = arg;
         }
     }
-    if (output.isEmpty())
+    WorldGen world(seed, small);
+    if (printStamp && output.isEmpty()) {
+        QTextStream(stdout) << world.stamp();
+        return 0;
+    }
+    if (output.isEmpty() || printStamp)
         return usage();
 
     QElapsedTimer timer;
     timer.start();
-    WorldGen world(seed, small);
     if (!generate(world, output, replace))
         return 1;
     if (!programDir.isEmpty() && !WorldGen::writeProgramFiles(programDir)) {
