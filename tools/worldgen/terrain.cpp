@@ -52,20 +52,66 @@ Terrain::Sample Terrain::sample(int x, int y) const
     Sample s;
     const double edge = std::min({x, y, m_width - 1 - x, m_height - 1 - y}) / double(m_falloff);
     const double base = m_noise.fbm(x / 420.0, y / 420.0, 6);
-    s.elevation = base + m_seaBias - (1.0 - std::clamp(edge, 0.0, 1.0)) * 0.9;
+    const double elevation = base + m_seaBias - (1.0 - std::clamp(edge, 0.0, 1.0)) * 0.9;
     const double ridge = 1.0 - std::abs(m_noise.fbm(x / 260.0 + 50.0, y / 260.0 + 50.0, 4));
-    s.height = s.elevation + std::max(0.0, s.elevation - 0.12) * ridge * ridge * ridge * 1.6;
-    s.moisture = m_noise.fbm(x / 300.0 + 300.0, y / 300.0 + 300.0, 4);
-    const double river = std::abs(m_noise.fbm(x / 700.0 + 200.0, y / 700.0 - 100.0, 3));
-    s.river = river < 0.012 && s.elevation > 0.02 && s.elevation < 0.35;
+    s.elevation = float(elevation);
+    s.height = float(elevation + std::max(0.0, elevation - 0.12) * ridge * ridge * ridge * 1.6);
+    s.moisture = float(m_noise.fbm(x / 300.0 + 300.0, y / 300.0 + 300.0, 4));
+    s.river = float(std::abs(m_noise.fbm(x / 700.0 + 200.0, y / 700.0 - 100.0, 3)));
     return s;
+}
+
+Terrain::Sample Terrain::interpolated(int x, int y) const
+{
+    const int gx = x / CoarseStep;
+    const int gy = y / CoarseStep;
+    const float tx = float(x % CoarseStep) / CoarseStep;
+    const float ty = float(y % CoarseStep) / CoarseStep;
+    const Sample &a = m_coarse[size_t(gy) * m_coarseWidth + gx];
+    const Sample &b = m_coarse[size_t(gy) * m_coarseWidth + gx + 1];
+    const Sample &c = m_coarse[size_t(gy + 1) * m_coarseWidth + gx];
+    const Sample &d = m_coarse[size_t(gy + 1) * m_coarseWidth + gx + 1];
+    auto mix = [tx, ty](float pa, float pb, float pc, float pd) {
+        const float top = pa + (pb - pa) * tx;
+        const float bottom = pc + (pd - pc) * tx;
+        return top + (bottom - top) * ty;
+    };
+    return {mix(a.elevation, b.elevation, c.elevation, d.elevation), mix(a.height, b.height, c.height, d.height),
+            mix(a.moisture, b.moisture, c.moisture, d.moisture), mix(a.river, b.river, c.river, d.river)};
+}
+
+void Terrain::fillCoarse(int row0, int row1)
+{
+    for (int gy = row0; gy < row1; ++gy) {
+        for (int gx = 0; gx < m_coarseWidth; ++gx)
+            m_coarse[size_t(gy) * m_coarseWidth + gx] = sample(gx * CoarseStep, gy * CoarseStep);
+    }
+}
+
+template<typename Work>
+void Terrain::inParallel(int count, Work work) const
+{
+    // Rows are independent, so the work splits between threads without
+    // changing the result.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    const int step = (count + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        const int begin = t * step;
+        const int end = std::min(count, begin + step);
+        if (begin < end)
+            workers.emplace_back([&work, begin, end] { work(begin, end); });
+    }
+    for (std::thread &w : workers)
+        w.join();
 }
 
 void Terrain::fillRows(int y0, int y1)
 {
     for (int y = y0; y < y1; ++y) {
         for (int x = 0; x < m_width; ++x) {
-            const Sample s = sample(x, y);
+            const Sample s = interpolated(x, y);
+            const bool river = s.river < 0.012f && s.elevation > 0.02f && s.elevation < 0.35f;
             const double bumps = m_noise.value(x / 6.0 + 900.0, y / 6.0) * 1.5;
             LandKind k;
             int z;
@@ -74,14 +120,14 @@ void Terrain::fillRows(int y0, int y1)
                 z = -5;
             } else {
                 const int ground = int(s.elevation * 45.0 + (s.height - s.elevation) * 160.0 + bumps);
-                if (s.river) {
+                if (river) {
                     k = LandKind::Water;
                     z = std::max(-5, ground - 4);
                 } else if (s.elevation < 0.035) {
                     k = LandKind::Sand;
                     z = std::clamp(ground, 0, 2);
                 } else {
-                    if (s.height > 0.8)
+                    if (s.height > 0.9)
                         k = LandKind::Snow;
                     else if (s.height > 0.5)
                         k = LandKind::Rock;
@@ -110,19 +156,12 @@ void Terrain::generate()
     m_villages.clear();
     m_placements.clear();
 
-    // Rows are independent, so the work splits between threads without
-    // changing the result.
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    std::vector<std::thread> workers;
-    const int step = (m_height + threads - 1) / threads;
-    for (int t = 0; t < threads; ++t) {
-        const int y0 = t * step;
-        const int y1 = std::min(m_height, y0 + step);
-        if (y0 < y1)
-            workers.emplace_back([this, y0, y1] { fillRows(y0, y1); });
-    }
-    for (std::thread &w : workers)
-        w.join();
+    m_coarseWidth = m_width / CoarseStep + 2;
+    m_coarseHeight = m_height / CoarseStep + 2;
+    m_coarse.assign(size_t(m_coarseWidth) * m_coarseHeight, Sample());
+    inParallel(m_coarseHeight, [this](int begin, int end) { fillCoarse(begin, end); });
+    inParallel(m_height, [this](int begin, int end) { fillRows(begin, end); });
+    m_coarse = {};
 
     buildVillages();
 }
@@ -286,9 +325,16 @@ quint16 Terrain::landId(int x, int y) const
 
 void Terrain::writeMap(MapFileWriter &out) const
 {
+    std::vector<quint16> ids(size_t(m_width) * m_height);
+    inParallel(m_height, [this, &ids](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            for (int x = 0; x < m_width; ++x)
+                ids[size_t(y) * m_width + x] = landId(x, y);
+        }
+    });
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x)
-            out.setCell(x, y, landId(x, y), qint8(z(x, y)));
+            out.setCell(x, y, ids[size_t(y) * m_width + x], qint8(z(x, y)));
     }
 }
 

@@ -51,14 +51,20 @@ public:
     void writeStatics(StaticsWriter &out) const;
 
 private:
+    // The large-scale fields of a cell; `river` is the distance-like value
+    // whose small values trace the rivers.
     struct Sample {
-        double elevation;
-        double height;
-        double moisture;
-        bool river;
+        float elevation;
+        float height;
+        float moisture;
+        float river;
     };
     Sample sample(int x, int y) const;
+    Sample interpolated(int x, int y) const;
+    void fillCoarse(int row0, int row1);
     void fillRows(int y0, int y1);
+    template<typename Work>
+    void inParallel(int count, Work work) const;
     void buildVillages();
     void buildRoad(QPoint from, QPoint to);
     void placeBoat(const Village &village);
@@ -74,6 +80,12 @@ private:
     Noise m_noise;
     double m_seaBias;
     int m_falloff;
+    // The fields sampled every CoarseStep cells; cells between are
+    // interpolated, which keeps the full world quick to make.
+    static constexpr int CoarseStep = 4;
+    int m_coarseWidth = 0;
+    int m_coarseHeight = 0;
+    std::vector<Sample> m_coarse;
     std::vector<quint8> m_kind;
     std::vector<qint8> m_z;
     std::vector<quint8> m_reserved;
