@@ -293,14 +293,16 @@ quint16 Terrain::landId(int x, int y) const
         if ((n && s) || (e && w))
             continue;
         int slot = -1;
+        // Two neighbouring sides: the half-cell diagonal, so that a coast
+        // running diagonally across the grid comes out straight.
         if (n && e)
-            slot = TileSet::NE;
+            slot = TileSet::DiagNE;
         else if (e && s)
-            slot = TileSet::SE;
+            slot = TileSet::DiagSE;
         else if (s && w)
-            slot = TileSet::SW;
+            slot = TileSet::DiagSW;
         else if (w && n)
-            slot = TileSet::NW;
+            slot = TileSet::DiagNW;
         else if (n)
             slot = TileSet::N;
         else if (e)

@@ -58,5 +58,5 @@ public:
 
     // Slot numbers used by the terrain generator.
     enum Slot { N = 0, NE = 1, NESmall = 2, E = 3, SE = 4, SESmall = 5, S = 6, SW = 7,
-                SWSmall = 8, W = 9, NW = 10, NWSmall = 11 };
+                SWSmall = 8, W = 9, NW = 10, NWSmall = 11, DiagNE = 12, DiagSE = 13, DiagSW = 14, DiagNW = 15 };
 };
