@@ -85,7 +85,15 @@ TexInfo TexMgr::texture(Kind kind, int id, int hue, bool partialHue, bool transl
     glTexImage2D(GL_TEXTURE_2D, 0, 4, block->texWidth, block->texHeight, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, block->pixels.constData());
 
-    const TexInfo info{name, block->texWidth, block->texHeight, block->width, block->height};
+    TexInfo info{name, block->texWidth, block->texHeight, block->width, block->height};
+    const TextureAtlas::Region region =
+        m_atlas.add(block->texWidth, block->texHeight, block->pixels.constData());
+    info.atlas = region.page;
+    info.s0 = region.s0;
+    info.t0 = region.t0;
+    info.s1 = region.s1;
+    info.t1 = region.t1;
+    glBindTexture(GL_TEXTURE_2D, name);
     table.insert(key, info);
     return info;
 }
@@ -158,6 +166,7 @@ void TexMgr::deleteTextures()
             for (auto &table : mode)
                 table.clear();
         }
+        m_atlas.forget();
         return;
     }
     for (auto &mode : m_textures) {
@@ -169,6 +178,7 @@ void TexMgr::deleteTextures()
             mode[kind].clear();
         }
     }
+    m_atlas.clear();
     if (!shared) {
         if (previous)
             previous->makeCurrent(previousSurface);

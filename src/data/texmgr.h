@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/texinfo.h"
+#include "data/textureatlas.h"
 #include "view/texturesource.h"
 
 #include <QCache>
@@ -37,8 +38,9 @@ public:
     TexInfo landTexture(int id, int hue, bool partialHue, bool translucent) override;
     TexInfo texmapTexture(int id, int hue, bool partialHue, bool translucent) override;
 
-    // Live textures of every table, for tests and diagnostics.
+    // Live textures of every table and atlas pages, for tests and diagnostics.
     int textureCount() const;
+    int atlasPageCount() const { return m_atlas.pageCount(); }
 
 public slots:
     void cleanup();
@@ -64,6 +66,7 @@ private:
     Hues *m_hues;
     QCache<quint32, PixelBlock> m_blocks[KindCount][2];
     QHash<quint32, TexInfo> m_textures[2][KindCount];
+    TextureAtlas m_atlas;
     QOpenGLContext *m_context = nullptr;
     QOffscreenSurface *m_surface = nullptr;
 };

@@ -7,8 +7,9 @@
 #include <vector>
 
 // The textured quads of one frame in painter's order, ready for OpenGL:
-// vertices as integer pairs, four per quad, and runs of consecutive quads
-// sharing one texture, so each run is one draw call and the order is kept.
+// vertices as integer pairs and texture coordinates as float pairs, four per
+// quad, and runs of consecutive quads sharing one texture, so each run is one
+// draw call and the order is kept.
 // Clearing keeps the capacity, so a frame allocates only while the view grows.
 class DrawList
 {
@@ -22,10 +23,14 @@ public:
     void clear()
     {
         m_vertices.clear();
+        m_texCoords.clear();
         m_runs.clear();
     }
 
-    void add(quint32 texture, const Quad &quad)
+    // The texture spans (s0, t0) to (s1, t1) of the bound texture, mapped to
+    // the quad's corners in order.
+    void add(quint32 texture, const Quad &quad, float s0 = 0, float t0 = 0, float s1 = 1,
+             float t1 = 1)
     {
         const int index = quadCount();
         if (m_runs.empty() || m_runs.back().texture != texture)
@@ -35,6 +40,8 @@ public:
             m_vertices.push_back(p.x());
             m_vertices.push_back(p.y());
         }
+        for (float st : {s0, t0, s1, t0, s1, t1, s0, t1})
+            m_texCoords.push_back(st);
     }
 
     int quadCount() const { return int(m_vertices.size() / 8); }
@@ -45,8 +52,10 @@ public:
     }
     const std::vector<Run> &runs() const { return m_runs; }
     const std::vector<qint32> &vertices() const { return m_vertices; }
+    const std::vector<float> &texCoords() const { return m_texCoords; }
 
 private:
     std::vector<qint32> m_vertices;
+    std::vector<float> m_texCoords;
     std::vector<Run> m_runs;
 };

@@ -246,22 +246,14 @@ void GLWidget::paintGL()
 void GLWidget::drawScene()
 {
     const DrawList &list = m_scene.drawList();
-    const std::size_t needed = std::size_t(list.quadCount()) * 8;
-    if (m_texCoords.size() < needed) {
-        static const qint16 corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-        const std::size_t old = m_texCoords.size();
-        m_texCoords.resize(needed);
-        for (std::size_t i = old; i < needed; ++i)
-            m_texCoords[i] = corners[i % 8];
-    }
-    if (needed == 0)
+    if (list.quadCount() == 0)
         return;
     // One draw call per run of quads sharing a texture keeps the painter's
     // order exactly while binding each texture once per run.
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_INT, 0, list.vertices().data());
-    glTexCoordPointer(2, GL_SHORT, 0, m_texCoords.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, list.texCoords().data());
     for (const DrawList::Run &run : list.runs()) {
         glBindTexture(GL_TEXTURE_2D, run.texture);
         glDrawArrays(GL_QUADS, run.firstQuad * 4, run.quadCount * 4);

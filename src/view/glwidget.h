@@ -47,6 +47,7 @@ public:
     const QList<PickRecord> &terrainPicks() const { return m_scene.terrainPicks(); }
     const QList<PickRecord> &staticsPicks() const { return m_scene.staticsPicks(); }
     const QList<PickRecord> &cellPicks() const { return m_scene.cellPicks(); }
+    const DrawList &drawList() const { return m_scene.drawList(); }
     Picker::Lists pickLists() const;
     QPointF widgetToWorld(QPointF widgetPoint) const { return m_view.widgetToWorld(widgetPoint); }
 
@@ -118,8 +119,6 @@ private:
     Qt::KeyboardModifiers m_modifiers;
     bool m_rubberBandActive = false;
     int m_rubberBand[4] = {0, 0, 0, 0};
-    // Texture coordinates (0, 0), (1, 0), (1, 1), (0, 1) repeated for as many
-    // quads as the largest frame had, and the grid's vertices; both reused.
-    std::vector<qint16> m_texCoords;
+    // The grid's vertices, reused from frame to frame.
     std::vector<qint32> m_gridVertices;
 };

@@ -101,7 +101,7 @@ void SceneBuilder::drawStatic(const Tile &tile, QPoint s, int hue, bool partialH
     Quad draw;
     Quad pick;
     TileGeometry::staticQuads(s, m_options.flat ? 0 : tile.z, tex, draw, pick);
-    m_drawList.add(tex.texture, draw);
+    addQuad(tex, draw);
     appendPick(m_staticsPicks, pick, tile, drawIndex);
 }
 
@@ -137,7 +137,17 @@ void SceneBuilder::drawTerrain(const Tile &tile, QPoint s, int hue, bool partial
     const TexInfo tex = stretched ? m_textures->texmapTexture(tile.texture, hue, partialHue, false)
                                   : m_textures->landTexture(tile.id, hue, partialHue, false);
     if (tex.texture != 0)
-        m_drawList.add(tex.texture, draw);
+        addQuad(tex, draw);
+}
+
+void SceneBuilder::addQuad(const TexInfo &tex, const Quad &quad)
+{
+    // Quads drawn from atlas pages share one texture, so the frame reaches
+    // OpenGL in a few long runs.
+    if (tex.atlas != 0)
+        m_drawList.add(tex.atlas, quad, tex.s0, tex.t0, tex.s1, tex.t1);
+    else
+        m_drawList.add(tex.texture, quad);
 }
 
 void SceneBuilder::appendPick(QList<PickRecord> &list, const Quad &quad, const Tile &tile,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/texinfo.h"
 #include "data/tile.h"
 #include "view/drawlist.h"
 #include "view/pickrecord.h"
@@ -38,6 +39,7 @@ private:
     void drawStatic(const Tile &tile, QPoint s, int hue, bool partialHue, bool visible);
     void drawTerrain(const Tile &tile, QPoint s, int hue, bool partialHue, bool visible);
     bool isVisible(const Tile &tile) const;
+    void addQuad(const TexInfo &tex, const Quad &quad);
     void appendPick(QList<PickRecord> &list, const Quad &quad, const Tile &tile, int drawIndex);
 
     TextureSource *m_textures;

@@ -133,6 +133,38 @@ private slots:
         QCOMPARE(solidPixels.at(10 * 64), 0u);
     }
 
+    void atlasHoldsTheSameTexture()
+    {
+        TexMgr textures(&m_art, &m_hues);
+        const TexInfo land = textures.landTexture(7, 0, false, false);
+        const TexInfo stat = textures.staticTexture(100, 2, false, true);
+        QVERIFY(land.atlas != 0);
+        QCOMPARE(stat.atlas, land.atlas);
+        QCOMPARE(textures.atlasPageCount(), 1);
+
+        const int side = TextureAtlas::PageSide;
+        QVector<quint32> page(side * side);
+        glBindTexture(GL_TEXTURE_2D, land.atlas);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.data());
+        for (const TexInfo &info : {land, stat}) {
+            const int x0 = qRound(info.s0 * side);
+            const int y0 = qRound(info.t0 * side);
+            QCOMPARE(qRound(info.s1 * side) - x0, info.texWidth);
+            QCOMPARE(qRound(info.t1 * side) - y0, info.texHeight);
+            const QVector<quint32> own = texturePixels(info);
+            for (int y = 0; y < info.texHeight; ++y) {
+                for (int x = 0; x < info.texWidth; ++x)
+                    QCOMPARE(page.at((y0 + y) * side + x0 + x), own.at(y * info.texWidth + x));
+            }
+        }
+
+        m_context.doneCurrent();
+        textures.cleanup();
+        QVERIFY(m_context.makeCurrent(&m_surface));
+        QCOMPARE(textures.atlasPageCount(), 0);
+        QVERIFY(!glIsTexture(land.atlas));
+    }
+
     void badIdWarnsEveryTime()
     {
         TexMgr textures(&m_art, &m_hues);

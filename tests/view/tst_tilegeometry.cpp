@@ -108,7 +108,7 @@ private slots:
         const Quad a{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         const Quad b{{5, 5}, {6, 5}, {6, 6}, {5, 6}};
         list.add(7, a);
-        list.add(7, b);
+        list.add(7, b, 0.25f, 0.5f, 0.375f, 0.75f);
         list.add(3, a);
         list.add(7, b);
         QCOMPARE(list.quadCount(), 4);
@@ -120,9 +120,16 @@ private slots:
         QCOMPARE(list.runs()[1].texture, 3u);
         QCOMPARE(list.runs()[1].firstQuad, 2);
         QCOMPARE(list.runs()[2].firstQuad, 3);
+        // Texture coordinates follow the corners: the whole texture by default.
+        const std::vector<float> whole{0, 0, 1, 0, 1, 1, 0, 1};
+        const std::vector<float> part{0.25f, 0.5f, 0.375f, 0.5f, 0.375f, 0.75f, 0.25f, 0.75f};
+        QCOMPARE(list.texCoords().size(), std::size_t(32));
+        QVERIFY(std::equal(whole.begin(), whole.end(), list.texCoords().begin()));
+        QVERIFY(std::equal(part.begin(), part.end(), list.texCoords().begin() + 8));
         list.clear();
         QCOMPARE(list.quadCount(), 0);
         QVERIFY(list.runs().empty());
+        QVERIFY(list.texCoords().empty());
     }
 };
 
