@@ -47,8 +47,3 @@ quint16 Image16::averageColour() const
         return 0;
     return quint16(((r / n) << 10) | ((g / n) << 5) | (b / n));
 }
-
-int Image16::opaqueCount() const
-{
-    return int(std::count_if(m_pixels.begin(), m_pixels.end(), [](quint16 p) { return p & 0x8000; }));
-}

@@ -24,7 +24,6 @@ public:
     static quint16 colour(int r, int g, int b);
     // Average colour of the opaque pixels without the opaque bit (0 when none).
     quint16 averageColour() const;
-    int opaqueCount() const;
 
 private:
     int m_width = 0;

@@ -2,7 +2,6 @@
 
 #include "statictiles.h"
 
-#include <QRect>
 
 namespace {
 
@@ -185,12 +184,4 @@ const MultiCatalog::Multi *MultiCatalog::find(int number) const
             return &m;
     }
     return nullptr;
-}
-
-QRect MultiCatalog::bounds(const Multi &multi)
-{
-    QRect r;
-    for (const Part &p : multi.parts)
-        r |= QRect(p.x, p.y, 1, 1);
-    return r;
 }

@@ -3,7 +3,6 @@
 #include "multiwriter.h"
 
 #include <QList>
-#include <QRect>
 #include <QString>
 
 // The multis of the sample world, built from its statics: houses of stone and
@@ -27,8 +26,6 @@ public:
 
     // Multi numbers of the houses used for villages.
     static QList<int> houseNumbers() { return {0, 1, 2, 3, 4}; }
-    // Extent of a multi's parts in cells, relative to its centre.
-    static QRect bounds(const Multi &multi);
 
 private:
     QList<Multi> m_multis;

@@ -10,7 +10,6 @@ class Noise
 public:
     explicit Noise(quint32 seed = 0) : m_seed(seed) {}
 
-    quint32 seed() const { return m_seed; }
     // Smooth noise in [-1, 1] with features one unit apart.
     double value(double x, double y) const;
     // Fractal sum of octaves of value(), roughly in [-1, 1].
