@@ -22,8 +22,6 @@ SceneBuilder::SceneBuilder(TextureSource *textures)
 void SceneBuilder::build(Facet *facet, int patchSet, const ViewGeometry &view,
                          const SceneOptions &options, const Selection *selection)
 {
-    m_facet = facet;
-    m_patchSet = patchSet;
     m_options = options;
     m_selection = selection;
     m_drawIndex = 0;
@@ -39,13 +37,18 @@ void SceneBuilder::build(Facet *facet, int patchSet, const ViewGeometry &view,
     while (walk.next()) {
         const int x = walk.x();
         const int y = walk.y();
-        // The terrain and its neighbours are read before the block is taken,
-        // so the reference to the cell's statics stays valid while it is drawn.
+        // The terrain and its neighbours are read before the block is taken:
+        // a block is only valid until the next block request, so the
+        // reference to the cell's statics must outlive no other facet call.
         if (!facet->terrain(x, y, m_terrain, patchSet))
             continue;
-        m_terrain.sortZ = m_terrain.texture != 0
-                              ? facet->averageHeight(x, y, m_terrain.z, patchSet)
-                              : m_terrain.z;
+        m_terrain.sortZ = m_terrain.z;
+        m_sloped = false;
+        if (m_terrain.texture != 0) {
+            m_terrain.sortZ = facet->averageHeight(x, y, m_terrain.z, patchSet);
+            m_sloped = !facet->cornerHeights(x, y, m_terrain.z, m_zEast, m_zSouthEast, m_zSouth,
+                                             patchSet);
+        }
         const QPoint s = view.cellPosition(x, y);
         const QList<Tile> &statics = facet->block(x, y, patchSet)->cellStatics(x, y);
 
@@ -110,20 +113,14 @@ void SceneBuilder::drawTerrain(const Tile &tile, QPoint s, int hue, bool partial
     bool stretched = false;
     Quad draw;
     Quad pick;
-    if (!m_options.flat && tile.texture != 0) {
-        int zEast;
-        int zSouthEast;
-        int zSouth;
-        if (!m_facet->cornerHeights(tile.x, tile.y, tile.z, zEast, zSouthEast, zSouth,
-                                    m_patchSet)) {
-            const TexInfo probe = m_textures->texmapTexture(tile.texture, 0, false, false);
-            if (probe.width != 0 && probe.height != 0) {
-                stretched = true;
-                draw = pick = TileGeometry::stretchedTerrainQuad(s, tile.z, zEast, zSouthEast,
-                                                                 zSouth);
-            } else {
-                std::printf("Bad texmap %d for tile id %d\n", int(tile.texture), int(tile.id));
-            }
+    if (!m_options.flat && m_sloped) {
+        const TexInfo probe = m_textures->texmapTexture(tile.texture, 0, false, false);
+        if (probe.width != 0 && probe.height != 0) {
+            stretched = true;
+            draw = pick = TileGeometry::stretchedTerrainQuad(s, tile.z, m_zEast, m_zSouthEast,
+                                                             m_zSouth);
+        } else {
+            std::printf("Bad texmap %d for tile id %d\n", int(tile.texture), int(tile.id));
         }
     }
     if (!stretched)

@@ -43,12 +43,16 @@ private:
     void appendPick(QList<PickRecord> &list, const Quad &quad, const Tile &tile, int drawIndex);
 
     TextureSource *m_textures;
-    Facet *m_facet = nullptr;
-    int m_patchSet = 0;
     SceneOptions m_options;
     const Selection *m_selection = nullptr;
     int m_drawIndex = 0;
+    // The terrain of the cell being drawn, and its corner heights when it
+    // has a texture map and is not level.
     Tile m_terrain;
+    bool m_sloped = false;
+    int m_zEast = 0;
+    int m_zSouthEast = 0;
+    int m_zSouth = 0;
     DrawList m_drawList;
     QList<PickRecord> m_terrainPicks;
     QList<PickRecord> m_staticsPicks;
