@@ -45,6 +45,9 @@ private slots:
     void trammelDiffersExactlyInPatchedBlocks();
     void paletteNamesOnlyTilesWithArt();
     void multisAndMltFiles();
+    void edgeTilesShowTheirSlot_data();
+    void edgeTilesShowTheirSlot();
+    void installKeepsOrReplacesAWorld();
 
 private:
     QString world(const QString &name) const { return m_dir.path() + QStringLiteral("/world/") + name; }
@@ -347,6 +350,68 @@ void TestWorldGen::multisAndMltFiles()
         QCOMPARE((mlt.size() - 4) % 12, 0);
         QCOMPARE(mlt.left(4), QByteArray(4, '\0'));
     }
+}
+
+void TestWorldGen::edgeTilesShowTheirSlot_data()
+{
+    // A point of the cell (u east, v south) inside the water part and one
+    // inside the sand part of the sand-to-water edge tile of each slot.
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QPointF>("water");
+    QTest::addColumn<QPointF>("sand");
+    QTest::newRow("N") << int(TileSet::N) << QPointF(0.5, 0.1) << QPointF(0.5, 0.9);
+    QTest::newRow("E") << int(TileSet::E) << QPointF(0.9, 0.5) << QPointF(0.1, 0.5);
+    QTest::newRow("S") << int(TileSet::S) << QPointF(0.5, 0.9) << QPointF(0.5, 0.1);
+    QTest::newRow("W") << int(TileSet::W) << QPointF(0.1, 0.5) << QPointF(0.9, 0.5);
+    QTest::newRow("NE") << int(TileSet::NE) << QPointF(0.9, 0.9) << QPointF(0.1, 0.9);
+    QTest::newRow("NE Small") << int(TileSet::NESmall) << QPointF(0.92, 0.08) << QPointF(0.5, 0.5);
+    QTest::newRow("Diag SE") << int(TileSet::DiagSE) << QPointF(0.8, 0.8) << QPointF(0.2, 0.2);
+    QTest::newRow("Diag NW") << int(TileSet::DiagNW) << QPointF(0.2, 0.2) << QPointF(0.8, 0.8);
+    QTest::newRow("Diag Huge NE") << int(TileSet::SlotCount - 8) << QPointF(0.4, 0.6) << QPointF(0.05, 0.95);
+    QTest::newRow("Diag Tiny NE") << int(TileSet::SlotCount - 4) << QPointF(0.95, 0.05) << QPointF(0.5, 0.5);
+}
+
+void TestWorldGen::edgeTilesShowTheirSlot()
+{
+    QFETCH(int, slot);
+    QFETCH(QPointF, water);
+    QFETCH(QPointF, sand);
+    const int pair = TileSet::pairIndex(LandKind::Sand, LandKind::Water);
+    QVERIFY(pair >= 0);
+    const QImage image = m_art.landImage(TileSet::transitionId(pair, slot), nullptr, false);
+    QCOMPARE(image.size(), QSize(44, 44));
+    // Cell point (u, v) lies at (22 + 22 (u - v), 22 (u + v)) in the diamond.
+    auto at = [&image](QPointF p) {
+        return image.pixel(int(22 + 22 * (p.x() - p.y())), int(22 * (p.x() + p.y())));
+    };
+    QVERIFY(qAlpha(at(water)) == 255 && qAlpha(at(sand)) == 255);
+    QVERIFY2(qBlue(at(water)) > qRed(at(water)), "water is blue");
+    QVERIFY2(qRed(at(sand)) > qBlue(at(sand)), "sand is yellow");
+}
+
+void TestWorldGen::installKeepsOrReplacesAWorld()
+{
+    const QString output = m_dir.path() + QStringLiteral("/installed");
+    WorldGen first(Seed, true);
+    QString error;
+    // A work folder left by an interrupted run is thrown away.
+    QVERIFY(QDir().mkpath(output + QStringLiteral(".partial/junk")));
+    QVERIFY(first.install(output, false, error));
+    QVERIFY(!QFileInfo::exists(output + QStringLiteral(".partial")));
+    QCOMPARE(readAll(output + QStringLiteral("/worldgen.stamp")), first.stamp().toUtf8());
+    QCOMPARE(readAll(output + QStringLiteral("/map0.mul")), readAll(world(QStringLiteral("map0.mul"))));
+
+    // Without permission to replace, an existing world stays as it is.
+    WorldGen second(Seed + 1, true);
+    QVERIFY(!second.install(output, false, error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readAll(output + QStringLiteral("/worldgen.stamp")), first.stamp().toUtf8());
+
+    // Replacing keeps the old world beside the new one.
+    QVERIFY(second.install(output, true, error));
+    QCOMPARE(readAll(output + QStringLiteral("/worldgen.stamp")), second.stamp().toUtf8());
+    QCOMPARE(readAll(output + QStringLiteral(".previous/worldgen.stamp")), first.stamp().toUtf8());
+    QVERIFY(first.stamp() != second.stamp());
 }
 
 QTEST_GUILESS_MAIN(TestWorldGen)

@@ -1,11 +1,7 @@
 #include "worldgen.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -25,38 +21,10 @@ int usage()
     return 2;
 }
 
-bool fail(const QString &text)
+int fail(const QString &text)
 {
     std::fprintf(stderr, "worldgen: %s\n", qPrintable(text));
-    return false;
-}
-
-// Builds the world in a sibling work folder and renames it into place, so an
-// interrupted run never leaves a half-written world under the output name.
-bool generate(WorldGen &world, const QString &output, bool replace)
-{
-    const QString target = QDir::cleanPath(QFileInfo(output).absoluteFilePath());
-    const QString work = target + QStringLiteral(".partial");
-    const QString previous = target + QStringLiteral(".previous");
-    const bool exists = QFileInfo::exists(target);
-    if (exists && !replace)
-        return fail(target + QStringLiteral(" exists; use --replace to generate it again"));
-    if (QFileInfo::exists(work) && !QDir(work).removeRecursively())
-        return fail(QStringLiteral("cannot remove the unfinished ") + work);
-    if (!world.writeGameFiles(work))
-        return fail(QStringLiteral("cannot write the game files into ") + work);
-    QSaveFile stamp(work + QStringLiteral("/worldgen.stamp"));
-    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(world.stamp().toUtf8()) < 0 || !stamp.commit())
-        return fail(QStringLiteral("cannot write the stamp file"));
-    if (exists) {
-        if (QFileInfo::exists(previous) && !QDir(previous).removeRecursively())
-            return fail(QStringLiteral("cannot remove ") + previous);
-        if (!QDir().rename(target, previous))
-            return fail(QStringLiteral("cannot move ") + target + QStringLiteral(" aside"));
-    }
-    if (!QDir().rename(work, target))
-        return fail(QStringLiteral("cannot rename ") + work + QStringLiteral(" to ") + target);
-    return true;
+    return 1;
 }
 
 } // namespace
@@ -102,12 +70,11 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    if (!generate(world, output, replace))
-        return 1;
-    if (!programDir.isEmpty() && !WorldGen::writeProgramFiles(programDir)) {
-        fail(QStringLiteral("cannot write palette.xml and multi.xml into ") + programDir);
-        return 1;
-    }
+    QString error;
+    if (!world.install(output, replace, error))
+        return fail(error);
+    if (!programDir.isEmpty() && !WorldGen::writeProgramFiles(programDir))
+        return fail(QStringLiteral("cannot write palette.xml and multi.xml into ") + programDir);
     QTextStream(stdout) << "worldgen: wrote " << (small ? "a small" : "the") << " world with seed " << seed << " to "
                         << output << " in " << timer.elapsed() / 1000.0 << " s\n";
     return 0;

@@ -21,8 +21,10 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QRect>
+#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -48,6 +50,46 @@ QString WorldGen::stamp() const
 bool WorldGen::writeGameFiles(const QString &folder)
 {
     return QDir().mkpath(folder) && writeArt(folder) && writeFacets(folder) && writeMultis(folder);
+}
+
+bool WorldGen::install(const QString &output, bool replace, QString &error)
+{
+    const QString target = QDir::cleanPath(QFileInfo(output).absoluteFilePath());
+    const QString work = target + QStringLiteral(".partial");
+    const QString previous = target + QStringLiteral(".previous");
+    const bool exists = QFileInfo::exists(target);
+    if (exists && !replace) {
+        error = target + QStringLiteral(" exists; use --replace to generate it again");
+        return false;
+    }
+    if (QFileInfo::exists(work) && !QDir(work).removeRecursively()) {
+        error = QStringLiteral("cannot remove the unfinished ") + work;
+        return false;
+    }
+    if (!writeGameFiles(work)) {
+        error = QStringLiteral("cannot write the game files into ") + work;
+        return false;
+    }
+    QSaveFile stampFile(work + QStringLiteral("/worldgen.stamp"));
+    if (!stampFile.open(QIODevice::WriteOnly) || stampFile.write(stamp().toUtf8()) < 0 || !stampFile.commit()) {
+        error = QStringLiteral("cannot write the stamp file");
+        return false;
+    }
+    if (exists) {
+        if (QFileInfo::exists(previous) && !QDir(previous).removeRecursively()) {
+            error = QStringLiteral("cannot remove ") + previous;
+            return false;
+        }
+        if (!QDir().rename(target, previous)) {
+            error = QStringLiteral("cannot move ") + target + QStringLiteral(" aside");
+            return false;
+        }
+    }
+    if (!QDir().rename(work, target)) {
+        error = QStringLiteral("cannot rename ") + work + QStringLiteral(" to ") + target;
+        return false;
+    }
+    return true;
 }
 
 bool WorldGen::writeProgramFiles(const QString &folder)

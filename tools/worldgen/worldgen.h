@@ -31,6 +31,12 @@ public:
     WorldGen(quint32 seed, bool small);
 
     bool writeGameFiles(const QString &folder);
+    // Generates the game files into `output` by way of a sibling work folder
+    // ("<output>.partial") that is renamed into place once complete, with the
+    // stamp file "worldgen.stamp" in it. An existing `output` is left alone
+    // unless `replace` is true; it is then kept as "<output>.previous" (an
+    // older ".previous" is removed). On failure `error` says why.
+    bool install(const QString &output, bool replace, QString &error);
     static bool writeProgramFiles(const QString &folder);
 
     // Blocks of map 0 that Trammel's patches replace, in patch order.
