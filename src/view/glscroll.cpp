@@ -22,6 +22,9 @@ GLScroll::GLScroll(Art *art, TileData *tileData, Facet *facet, int patchSet, Tex
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_view, 0, 0);
     setWindowIcon(QIcon(QStringLiteral(":/images/qx.png")));
+    // The view takes no focus, so activating the window in the workspace
+    // focuses the window itself and its focusInEvent re-announces the view.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void GLScroll::setTitle(const QString &name)

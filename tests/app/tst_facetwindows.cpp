@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QOpenGLWidget>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -200,6 +201,21 @@ private slots:
         QCOMPARE(again.window(3)->position(), QPoint(100, 200));
         again.openScroll(0);
         QCOMPARE(again.window(0)->position(), QPoint(5, 6));
+    }
+
+    void activatingAWindowReannouncesItsView()
+    {
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.openScroll(0);
+        window.window(0)->setScale(2);
+        window.openScroll(3);
+        QSignalSpy felucca(window.window(0)->view(), &GLWidget::myScale);
+        window.openScroll(0);
+        QTRY_COMPARE(felucca.size(), 1);
+        QCOMPARE(felucca.at(0).at(0).toInt(), 2);
     }
 
     void radarLocationOpensAndCentres()
