@@ -123,13 +123,25 @@ PasteBuffer MimeMgr::decodeBytes(int kind, const QByteArray &bytes, int &referen
     const QList<QPair<int, int>> tileBounds = {{0, 65535},      {-32768, 32767}, {-32768, 32767},
                                                {-32768, 32767}, {0, 65535},      {-32768, 32767},
                                                {kind, kind}};
-    PasteBuffer buffer;
+    QHash<qint32, QList<Tile>> cells;
     while (pos < bytes.size()) {
         const std::optional<QString> text = readString(bytes, pos);
         if (!text || !readNumbers(*text, tileBounds))
             return {};
         const Tile t(m_tileData, *text);
-        if (t.tag != 0)
+        if (t.tag == 0)
+            continue;
+        QList<Tile> &cell = cells[TileGroup::key(t.x, t.y)];
+        if (cell.size() == MaxTilesPerCell)
+            return {};
+        cell.append(t);
+    }
+    // Sorting each cell first (stably, so equal tiles keep their order) gives
+    // the order inserting one by one would, in n log n.
+    PasteBuffer buffer;
+    for (QList<Tile> &cell : cells) {
+        std::stable_sort(cell.begin(), cell.end(), Tile::lessThan);
+        for (const Tile &t : std::as_const(cell))
             buffer.insert(t);
     }
     referenceX = reference->at(0);

@@ -24,7 +24,11 @@ public:
     // is at most 41 characters).
     static constexpr quint32 MaxStringBytes = 256;
     // Larger payloads are refused without being parsed.
-    static constexpr qsizetype MaxPayloadBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype MaxPayloadBytes = 16 * 1024 * 1024;
+
+    // More tiles in one cell than this is not a group anyone copied, and
+    // would make placing it (and selecting what was placed) crawl.
+    static constexpr qsizetype MaxTilesPerCell = 1024;
 
     explicit MimeMgr(const TileData *tileData, QObject *parent = nullptr);
 

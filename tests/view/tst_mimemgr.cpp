@@ -164,6 +164,38 @@ private slots:
         QVERIFY(mime.decode(1, &data, rx, ry, rz).isEmpty());
     }
 
+    void oversizedPayloadIsRefused()
+    {
+        // Each tile in a cell of its own, so only the size limit applies.
+        auto tileAt = [](int i) { return str(QStringLiteral("1300:%1:%2:2:0:1:1").arg(i % 30000).arg(i / 30000)); };
+        QByteArray bytes = str(QStringLiteral("1.0")) + str(QStringLiteral("0:0:0"));
+        bytes.reserve(MimeMgr::MaxPayloadBytes + 64);
+        int tiles = 0;
+        qsizetype lastSize = 0;
+        while (bytes.size() <= MimeMgr::MaxPayloadBytes) {
+            const QByteArray tile = tileAt(tiles++);
+            lastSize = tile.size();
+            bytes += tile;
+        }
+        MimeMgr mime(nullptr);
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz).isEmpty());
+        QCOMPARE(mime.decodeBytes(1, bytes.left(bytes.size() - lastSize), rx, ry, rz).tileCount(), tiles - 1);
+    }
+
+    void crowdedCellIsRefused()
+    {
+        const QByteArray head = str(QStringLiteral("1.0")) + str(QStringLiteral("0:0:0"));
+        const QByteArray tile = str(QStringLiteral("1300:1:1:2:0:1:1"));
+        MimeMgr mime(nullptr);
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        QCOMPARE(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell), rx, ry, rz).tileCount(),
+                 int(MimeMgr::MaxTilesPerCell));
+        QVERIFY(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell + 1), rx, ry, rz).isEmpty());
+    }
+
     void otherLayerTypeDecodesEmpty()
     {
         MimeMgr mime(nullptr);
