@@ -2,17 +2,23 @@
 
 #include "app/facetwindows.h"
 #include "app/icons.h"
+#include "app/mainactions.h"
 #include "data/art.h"
 #include "data/hues.h"
+#include "data/messages.h"
 #include "data/mulsettings.h"
 #include "data/radarcol.h"
 #include "data/texmgr.h"
 #include "data/tiledata.h"
 #include "facet/facet.h"
+#include "view/clip.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -20,6 +26,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -60,14 +67,28 @@ MainWindow::MainWindow(QWidget *parent)
         connect(facet, &Facet::startSta, this, &MainWindow::startSta);
         m_facets[i] = facet;
     }
+    m_clip = new Clip(this);
 
     m_facetWindows = new FacetWindows(m_workspace, m_art, m_tileData, m_textures, m_facets, this);
     connect(m_facetWindows, &FacetWindows::created, this, [this](int, GLScroll *window) {
         connect(window, &GLScroll::statusBarText, this, &MainWindow::statusBarText);
         connect(window, &GLScroll::closing, this, &MainWindow::closeScroll);
+        GLWidget *view = window->view();
+        connect(view, &GLWidget::lowerAlt, m_clip, &Clip::glLower);
+        connect(view, &GLWidget::higherAlt, m_clip, &Clip::glHigher);
+        connect(view, &GLWidget::clipEnable, m_clip, &Clip::glEnable);
+        m_actions->connectWindow(window);
     });
     m_facetWindows->readStartPositions(
         settings.value(QStringLiteral("StartPositions"), QString()).toString());
+
+    m_actions = new MainActions(this, m_clip, m_facets);
+    GLWidget::setGridColor(
+        QColor::fromRgba(settings.value(QStringLiteral("GridLine"), 0xFFFFFFFFu).toUInt()));
+    connect(m_clip, &Clip::enableChanged, this, &MainWindow::setClip);
+    connect(m_clip, &Clip::maxChanged, this, &MainWindow::setMaxClip);
+    connect(m_clip, &Clip::minChanged, this, &MainWindow::setMinClip);
+    restoreState(settings.value(QStringLiteral("WindowState")).toByteArray(), 0);
 
     // Reopen the windows that were open at the last exit once the main window
     // is shown.
@@ -281,9 +302,115 @@ void MainWindow::passModifiers(QKeyEvent *event)
     event->ignore();
 }
 
+void MainWindow::setScale(int step)
+{
+    m_actions->setScale(step);
+}
+
+void MainWindow::popupMenuWindow()
+{
+    m_actions->popupMenuWindow();
+}
+
+void MainWindow::windowSetCheck()
+{
+    m_actions->windowSetCheck(qobject_cast<QAction *>(sender()));
+}
+
+void MainWindow::selectColor()
+{
+    const QColor chosen = QColorDialog::getColor(GLWidget::gridColor(), this, QString(),
+                                                 QColorDialog::ShowAlphaChannel);
+    if (!chosen.isValid())
+        return;
+    GLWidget::setGridColor(chosen);
+    QSettings settings;
+    settings.setValue(QStringLiteral("GridLine"), chosen.rgba());
+}
+
+void MainWindow::help()
+{
+    const QStringList lines = {
+        QStringLiteral("Movement"),
+        QStringLiteral("   Right click: center view on target"),
+        QString(),
+        QStringLiteral("Radar"),
+        QStringLiteral("   Double left click: center main view on target"),
+        QStringLiteral("   Middle click: radar options"),
+        QStringLiteral("   Right click: center radar view on target"),
+        QString(),
+        QStringLiteral("Selection"),
+        QStringLiteral("   Left click and drag: select area"),
+        QStringLiteral("   Ctrl click: add/remove from selection"),
+        QStringLiteral("   Shift click: select area between last click and this click"),
+        QStringLiteral("   Ctrl shift click: remove selected tiles in the area between last click and this click"),
+        QStringLiteral("   Middle click: register as a click for shift click purposes but do not select or deselect anything"),
+        QStringLiteral("   Click Selection and drag: copies the selection and pastes it when the mouse is released"),
+        QString(),
+        QStringLiteral("Painting"),
+        QStringLiteral("   Scrollwheel with a list palette: move to the next/previous item on the palette"),
+        QStringLiteral("   Scrollwheel with a random palette: change to a random item from the palette"),
+        QStringLiteral("   Scrollwheel with a transition palette: change to next/previous transition on the palette"),
+        QString(),
+        QStringLiteral("Pasting"),
+        QStringLiteral("   Hold shift: do not take destination height into account"),
+        QStringLiteral("   Hold ctrl:  do not take original height into account"),
+    };
+    Messages::about(this, QStringLiteral("Help..."), lines.join(u'\n'));
+}
+
+void MainWindow::about()
+{
+    Messages::about(this, QStringLiteral("About..."),
+                    QStringLiteral("Tessaron Map Editor, community edition ")
+                        + QLatin1StringView(TESSARON_VERSION) + u'\n'
+                        + QStringLiteral("Build date: ") + QLatin1StringView(__DATE__)
+                        + u' ' + QLatin1StringView(__TIME__)
+                        + QStringLiteral("\n\nBuilt on the first version of this editor and "
+                                         "grateful to the one who wrote it."));
+}
+
+// Saves the given patch sets of facet under the wait cursor; true when every
+// one was written.
+bool MainWindow::saveUnderWaitCursor(Facet *facet, const QList<int> &sets)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool saved = true;
+    for (int set : sets)
+        saved = facet->save(set) && saved;
+    QApplication::restoreOverrideCursor();
+    return saved;
+}
+
+// Stores the layout and the facet positions, then asks facet by facet whether
+// to save. A save that fails has already told the user why; its edits are
+// still there, so the program stays open instead of dropping them with the
+// spill folders.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QSettings settings;
+    settings.setValue(QStringLiteral("WindowState"), saveState(0));
     settings.setValue(QStringLiteral("StartPositions"), m_facetWindows->startPositionsText());
+
+    bool saved = true;
+    const auto ask = [this](const QString &name) {
+        return Messages::question(this, QStringLiteral("Edits made"),
+                                  QStringLiteral("Save changes to ") + name + u'?',
+                                  Messages::Yes | Messages::No)
+               == Messages::Yes;
+    };
+    if ((m_facets[0]->isModified(0) || m_facets[0]->isModified(1))
+        && ask(QStringLiteral("Trammel/Felucca")))
+        saved = saveUnderWaitCursor(m_facets[0], {0, 1});
+    const QString names[3] = {QStringLiteral("Ilshenar"), QStringLiteral("Malas"),
+                              QStringLiteral("Tokuno Islands")};
+    for (int i = 1; i < 4; ++i) {
+        if (m_facets[i]->isModified(0) && ask(names[i - 1]))
+            saved = saveUnderWaitCursor(m_facets[i], {0}) && saved;
+    }
+    if (!saved) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }

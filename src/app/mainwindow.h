@@ -4,10 +4,12 @@
 #include <QPoint>
 
 class Art;
+class Clip;
 class Facet;
 class FacetWindows;
 class GLScroll;
 class Hues;
+class MainActions;
 class MulSettings;
 class QMdiArea;
 class QOpenGLWidget;
@@ -39,6 +41,8 @@ public:
     QOpenGLWidget *sharedGL() const { return m_sharedGL; }
     TexMgr *textures() const { return m_textures; }
     FacetWindows *facetWindows() const { return m_facetWindows; }
+    Clip *clip() const { return m_clip; }
+    MainActions *actions() const { return m_actions; }
     // The open facet window of a window index, or nullptr.
     GLScroll *window(int index) const;
 
@@ -73,6 +77,13 @@ public slots:
     void setMaxClip(int top);
     void setMinClip(int bottom);
 
+    void setScale(int step);
+    void popupMenuWindow();
+    void windowSetCheck();
+    void selectColor();
+    void help();
+    void about();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -81,6 +92,7 @@ protected:
 private:
     void loadGameData();
     void passModifiers(QKeyEvent *event);
+    bool saveUnderWaitCursor(Facet *facet, const QList<int> &sets);
 
     QMdiArea *m_workspace = nullptr;
     QProgressBar *m_progress = nullptr;
@@ -94,4 +106,6 @@ private:
     QOpenGLWidget *m_sharedGL = nullptr;
     TexMgr *m_textures = nullptr;
     FacetWindows *m_facetWindows = nullptr;
+    Clip *m_clip = nullptr;
+    MainActions *m_actions = nullptr;
 };

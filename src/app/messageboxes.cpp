@@ -20,6 +20,9 @@ void MessageBoxes::install()
             return int(QMessageBox::question(parent, request.title, request.text, buttons, defaultButton));
         case Messages::Information:
             break;
+        case Messages::About:
+            QMessageBox::about(parent, request.title, request.text);
+            return int(QMessageBox::Ok);
         }
         return int(QMessageBox::information(parent, request.title, request.text, buttons, defaultButton));
     });

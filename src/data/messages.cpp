@@ -34,6 +34,11 @@ int Messages::question(void *parent, const QString &title, const QString &text, 
     return show({Question, title, text, buttons, defaultButton, parent});
 }
 
+void Messages::about(void *parent, const QString &title, const QString &text)
+{
+    show({About, title, text, Ok, NoButton, parent});
+}
+
 Messages::Handler Messages::setHandler(Handler handler)
 {
     Handler previous = std::move(installedHandler());

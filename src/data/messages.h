@@ -11,7 +11,8 @@
 class Messages
 {
 public:
-    enum Kind { Critical, Warning, Question, Information };
+    // About is the program's own box (its icon and one OK button).
+    enum Kind { Critical, Warning, Question, Information, About };
 
     // Button values match QMessageBox::StandardButton so the widget handler can
     // pass them through unchanged.
@@ -43,6 +44,7 @@ public:
     static void warning(void *parent, const QString &title, const QString &text);
     static int question(void *parent, const QString &title, const QString &text, int buttons,
                         int defaultButton = NoButton);
+    static void about(void *parent, const QString &title, const QString &text);
 
     // Returns the previous handler so a caller can restore it.
     static Handler setHandler(Handler handler);

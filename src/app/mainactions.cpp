@@ -1,0 +1,225 @@
+#include "app/mainactions.h"
+
+#include "app/facetwindows.h"
+#include "app/icons.h"
+#include "app/mainwindow.h"
+#include "facet/facet.h"
+#include "view/clip.h"
+#include "view/glscroll.h"
+#include "view/glwidget.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+MainActions::MainActions(MainWindow *window, Clip *clip, Facet *const facets[4])
+    : QObject(window)
+    , m_window(window)
+{
+    buildFileMenu();
+    buildEditMenu();
+    buildViewMenu(clip);
+    buildOptionsMenu(facets);
+    buildWindowMenu();
+
+    m_help = window->menuBar()->addAction(QStringLiteral("Help"));
+    connect(m_help, &QAction::triggered, window, &MainWindow::help);
+    m_about = window->menuBar()->addAction(QStringLiteral("About"));
+    connect(m_about, &QAction::triggered, window, &MainWindow::about);
+
+    // Escape works without a menu: the action sits on the main window itself.
+    m_cancel = new QAction(QStringLiteral("Cancel"), window);
+    m_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    window->addAction(m_cancel);
+}
+
+QAction *MainActions::action(QMenu *menu, const QString &text, const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(text);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QAction *MainActions::checkable(QMenu *menu, const QString &text, const QKeySequence &shortcut,
+                                bool checked)
+{
+    QAction *action = this->action(menu, text, shortcut);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    return action;
+}
+
+void MainActions::buildFileMenu()
+{
+    QMenu *file = new QMenu(QStringLiteral("&File"), m_window);
+    QMenu *open = file->addMenu(Icons::themed(QStringLiteral("document-open"), QStringLiteral("fileopen")),
+                                QStringLiteral("Open"));
+    for (int i = 0; i < 5; ++i) {
+        m_open[i] = open->addAction(FacetWindows::title(i));
+        connect(m_open[i], &QAction::triggered, m_window, [this, i] { m_window->openScroll(i); });
+    }
+    file->addSeparator();
+    m_exit = action(file, QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(m_exit, &QAction::triggered, m_window, &MainWindow::close);
+    m_window->menuBar()->addMenu(file);
+}
+
+void MainActions::buildEditMenu()
+{
+    QMenu *edit = new QMenu(QStringLiteral("Edit"), m_window);
+    m_editGroup = new QActionGroup(this);
+    m_editTerrain = checkable(edit, QStringLiteral("Terrain"), QKeySequence(Qt::Key_F1), true);
+    m_editStatics = checkable(edit, QStringLiteral("Statics"), QKeySequence(Qt::Key_F2), false);
+    m_editGroup->addAction(m_editTerrain);
+    m_editGroup->addAction(m_editStatics);
+    edit->addSeparator();
+
+    QMenu *scroll = edit->addMenu(QStringLiteral("Scroll"));
+    const struct {
+        const char *text;
+        Qt::Key key;
+    } scrolls[8] = {{"North", Qt::Key_E}, {"Northeast", Qt::Key_D}, {"East", Qt::Key_C},
+                    {"Southeast", Qt::Key_S}, {"South", Qt::Key_Z}, {"Southwest", Qt::Key_A},
+                    {"West", Qt::Key_Q}, {"Northwest", Qt::Key_W}};
+    for (int i = 0; i < 8; ++i)
+        m_scroll[i] = action(scroll, QString::fromLatin1(scrolls[i].text), QKeySequence(scrolls[i].key));
+    m_window->menuBar()->addMenu(edit);
+}
+
+void MainActions::buildViewMenu(Clip *clip)
+{
+    QMenu *view = new QMenu(QStringLiteral("View"), m_window);
+    m_showTerrain = checkable(view, QStringLiteral("Terrain"), QKeySequence(Qt::Key_F5), true);
+    m_showStatics = checkable(view, QStringLiteral("Statics"), QKeySequence(Qt::Key_F6), true);
+    view->addSeparator();
+    m_grid = checkable(view, QStringLiteral("Grid"), QKeySequence(Qt::Key_F7), false);
+    m_flat = checkable(view, QStringLiteral("Flat"), QKeySequence(Qt::Key_F8), false);
+    view->addSeparator();
+
+    m_clipDock = new QDockWidget(QStringLiteral("Clipper"), m_window);
+    m_clipDock->setObjectName(QStringLiteral("Clipper"));
+    m_clipDock->setWidget(clip);
+    m_clipDock->setFocusPolicy(Qt::NoFocus);
+    m_window->addDockWidget(Qt::RightDockWidgetArea, m_clipDock);
+    m_clipDock->hide();
+    view->addAction(m_clipDock->toggleViewAction());
+    m_window->menuBar()->addMenu(view);
+}
+
+void MainActions::buildOptionsMenu(Facet *const facets[4])
+{
+    QMenu *options = new QMenu(QStringLiteral("Options"), m_window);
+    m_goto = action(options, QStringLiteral("Goto"), QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    QMenu *scale = options->addMenu(QStringLiteral("Scale"));
+    m_scaleGroup = new QActionGroup(this);
+    const struct {
+        const char *text;
+        QKeyCombination key;
+    } scales[ScaleCount] = {{"500%", Qt::CTRL | Qt::Key_F9}, {"100%", QKeyCombination(Qt::Key_F9)},
+                            {"75%", QKeyCombination(Qt::Key_F10)}, {"50%", QKeyCombination(Qt::Key_F11)},
+                            {"25%", QKeyCombination(Qt::Key_F12)}};
+    for (int i = 0; i < ScaleCount; ++i) {
+        const int step = ScaleSteps[i];
+        m_scale[i] = checkable(scale, QString::fromLatin1(scales[i].text), QKeySequence(scales[i].key),
+                               step == 0);
+        m_scaleGroup->addAction(m_scale[i]);
+        connect(m_scale[i], &QAction::triggered, this, [this, step] { emit scaleChosen(step); });
+    }
+
+    m_gridColor = action(options, QStringLiteral("Grid Line Color"));
+    connect(m_gridColor, &QAction::triggered, m_window, &MainWindow::selectColor);
+    m_ghostCursorTiles = checkable(options, QStringLiteral("Ghost Cursor Tiles"),
+                                   QKeySequence(Qt::Key_F4), true);
+    options->addSeparator();
+    m_difSave = checkable(options, QStringLiteral("Dif save"), {}, false);
+    for (int i = 0; i < 4; ++i)
+        connect(m_difSave, &QAction::toggled, facets[i], &Facet::setSaveType);
+    m_mulLocations = action(options, QStringLiteral("Mul Locations"));
+    connect(m_mulLocations, &QAction::triggered, m_window, &MainWindow::setMulDir);
+    m_window->menuBar()->addMenu(options);
+}
+
+void MainActions::buildWindowMenu()
+{
+    m_windowMenu = new QMenu(QStringLiteral("Window"), m_window);
+    connect(m_windowMenu, &QMenu::aboutToShow, m_window, &MainWindow::popupMenuWindow);
+    m_window->menuBar()->addMenu(m_windowMenu);
+}
+
+void MainActions::connectWindow(GLScroll *window)
+{
+    GLWidget *view = window->view();
+
+    connect(m_editTerrain, &QAction::toggled, window, &GLScroll::setEditTerrain);
+    connect(m_editStatics, &QAction::toggled, window, &GLScroll::setEditStatics);
+    connect(view, &GLWidget::editTerrain, m_editTerrain, &QAction::setChecked);
+    connect(view, &GLWidget::editStatics, m_editStatics, &QAction::setChecked);
+
+    void (GLScroll::*const scrolls[8])() = {
+        &GLScroll::scrollNorth, &GLScroll::scrollNortheast, &GLScroll::scrollEast,
+        &GLScroll::scrollSoutheast, &GLScroll::scrollSouth, &GLScroll::scrollSouthwest,
+        &GLScroll::scrollWest, &GLScroll::scrollNorthwest};
+    for (int i = 0; i < 8; ++i)
+        connect(m_scroll[i], &QAction::triggered, window, scrolls[i]);
+
+    connect(m_showTerrain, &QAction::toggled, window, &GLScroll::setTerrain);
+    connect(m_showStatics, &QAction::toggled, window, &GLScroll::setStatics);
+    connect(m_grid, &QAction::toggled, window, &GLScroll::setGrid);
+    connect(m_flat, &QAction::toggled, window, &GLScroll::setFlat);
+    connect(view, &GLWidget::terrainMode, m_showTerrain, &QAction::setChecked);
+    connect(view, &GLWidget::staticsMode, m_showStatics, &QAction::setChecked);
+    connect(view, &GLWidget::myGrid, m_grid, &QAction::setChecked);
+    connect(view, &GLWidget::flatMode, m_flat, &QAction::setChecked);
+
+    connect(m_goto, &QAction::triggered, window, &GLScroll::gotoPoint);
+    connect(this, &MainActions::scaleChosen, window, &GLScroll::setScale);
+    connect(view, &GLWidget::myScale, m_window, &MainWindow::setScale);
+    connect(m_ghostCursorTiles, &QAction::toggled, window, &GLScroll::setGhostCursorTiles);
+    connect(view, &GLWidget::myGhostCursorTiles, m_ghostCursorTiles, &QAction::setChecked);
+
+    connect(m_cancel, &QAction::triggered, window, &GLScroll::cancel);
+}
+
+void MainActions::setScale(int step)
+{
+    for (int i = 0; i < ScaleCount; ++i) {
+        if (ScaleSteps[i] == step)
+            m_scale[i]->setChecked(true);
+    }
+}
+
+void MainActions::popupMenuWindow()
+{
+    m_windowMenu->clear();
+    QMdiArea *workspace = m_window->workspace();
+    connect(m_windowMenu->addAction(QStringLiteral("Cascade")), &QAction::triggered, workspace,
+            &QMdiArea::cascadeSubWindows);
+    connect(m_windowMenu->addAction(QStringLiteral("Tile")), &QAction::triggered, workspace,
+            &QMdiArea::tileSubWindows);
+    m_windowMenu->addSeparator();
+    const QMdiSubWindow *active = workspace->currentSubWindow();
+    for (QMdiSubWindow *sub : workspace->subWindowList()) {
+        QAction *entry = m_windowMenu->addAction(sub->widget()->windowTitle());
+        entry->setCheckable(true);
+        entry->setChecked(sub == active);
+        connect(entry, &QAction::triggered, m_window, &MainWindow::windowSetCheck);
+    }
+}
+
+void MainActions::windowSetCheck(const QAction *entry)
+{
+    if (!entry)
+        return;
+    QMdiArea *workspace = m_window->workspace();
+    for (QMdiSubWindow *sub : workspace->subWindowList()) {
+        if (sub->widget()->windowTitle() == entry->text()) {
+            workspace->setActiveSubWindow(sub);
+            return;
+        }
+    }
+}

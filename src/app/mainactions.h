@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+
+class Clip;
+class Facet;
+class GLScroll;
+class MainWindow;
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QMenu;
+
+// The main window's commands: builds the menu bar, the docks of the View
+// menu and the "Cancel" action, and connects the commands aimed at facet
+// windows to each window as it opens, both ways: an action reaches every open
+// window, and the view that announced its state last drives the check marks.
+class MainActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The scale steps of the "Scale" submenu, in menu order.
+    static constexpr int ScaleCount = 5;
+    static constexpr int ScaleSteps[ScaleCount] = {-1, 0, 1, 2, 3};
+
+    // Builds the menus on window; facets are those of maps 0, 2, 3 and 4.
+    MainActions(MainWindow *window, Clip *clip, Facet *const facets[4]);
+
+    void connectWindow(GLScroll *window);
+
+    // Checks the scale action of step (-1 to 3); other values change nothing.
+    void setScale(int step);
+    // Rebuilds the Window menu: "Cascade", "Tile", then the open facet
+    // windows with the active one checked.
+    void popupMenuWindow();
+    // Activates the first facet window whose title is the text of entry.
+    void windowSetCheck(const QAction *entry);
+
+    QMenu *windowMenu() const { return m_windowMenu; }
+    QDockWidget *clipDock() const { return m_clipDock; }
+
+signals:
+    // A scale action was chosen; goes to every open facet window.
+    void scaleChosen(int step);
+
+private:
+    QAction *action(QMenu *menu, const QString &text, const QKeySequence &shortcut = {});
+    QAction *checkable(QMenu *menu, const QString &text, const QKeySequence &shortcut, bool checked);
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildViewMenu(Clip *clip);
+    void buildOptionsMenu(Facet *const facets[4]);
+    void buildWindowMenu();
+
+    MainWindow *m_window;
+    QMenu *m_windowMenu = nullptr;
+    QDockWidget *m_clipDock = nullptr;
+
+    QAction *m_open[5] = {};
+    QAction *m_exit = nullptr;
+
+    QActionGroup *m_editGroup = nullptr;
+    QAction *m_editTerrain = nullptr;
+    QAction *m_editStatics = nullptr;
+    QAction *m_scroll[8] = {};
+
+    QAction *m_showTerrain = nullptr;
+    QAction *m_showStatics = nullptr;
+    QAction *m_grid = nullptr;
+    QAction *m_flat = nullptr;
+
+    QAction *m_goto = nullptr;
+    QActionGroup *m_scaleGroup = nullptr;
+    QAction *m_scale[ScaleCount] = {};
+    QAction *m_gridColor = nullptr;
+    QAction *m_ghostCursorTiles = nullptr;
+    QAction *m_difSave = nullptr;
+    QAction *m_mulLocations = nullptr;
+
+    QAction *m_help = nullptr;
+    QAction *m_about = nullptr;
+    QAction *m_cancel = nullptr;
+};
