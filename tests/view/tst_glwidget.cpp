@@ -232,6 +232,51 @@ private slots:
         QVERIFY(!rig.view.cellPicks().isEmpty());
     }
 
+    void rubberBandDrawnDashed()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &) {});
+        QVERIFY(rig.exposed());
+        rig.view.setRubberBand(true, -50, 40, 30, -60);
+        rig.grab();
+        int black = 0;
+        int background = 0;
+        for (int wy = -55; wy <= 35; ++wy) {
+            const QRgb left = rig.at(-50, wy);
+            black += left == 0 ? 1 : 0;
+            background += left == Background ? 1 : 0;
+        }
+        // A stippled line: dashes with gaps between them.
+        QVERIFY(black > 20);
+        QVERIFY(background > 20);
+        QCOMPARE(rig.at(-10, -10), Background);
+
+        rig.view.setRubberBand(false);
+        rig.grab();
+        for (int wy = -55; wy <= 35; ++wy)
+            QCOMPARE(rig.at(-50, wy), Background);
+    }
+
+    void statusTextAfterMoving()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { map.setCell(5, 100, 4, 3); });
+        QVERIFY(rig.exposed());
+        rig.grab();
+        QSignalSpy status(&rig.view, &GLWidget::statusBarText);
+
+        // Over the centre cell the text names the tile drawn there.
+        QCursor::setPos(rig.view.mapToGlobal(QPoint(100, 100 + 10)));
+        QTRY_COMPARE(rig.view.mapFromGlobal(QCursor::pos()), QPoint(100, 110));
+        rig.view.gotoPoint(QPoint(5, 100));
+        QCOMPARE(status.takeLast().at(0).toString(),
+                 QStringLiteral("Location: 5,100,3                              Terrain: 4 Hue: 0"));
+
+        // Far from every drawn quad it names the new centre.
+        QCursor::setPos(rig.view.mapToGlobal(QPoint(100, 100)) + QPoint(1500, 900));
+        QTRY_VERIFY(rig.view.mapFromGlobal(QCursor::pos()).x() > 1000);
+        rig.view.gotoPoint(QPoint(7, 9));
+        QCOMPARE(status.takeLast().at(0).toString(), QStringLiteral("Location: 7,9"));
+    }
+
     void viewExtentsOf800x600()
     {
         Rig rig([](MapFileWriter &, StaticsWriter &) {});
