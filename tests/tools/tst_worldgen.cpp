@@ -236,7 +236,12 @@ void TestWorldGen::everyUsedTileHasArtAndTileData()
 void TestWorldGen::trammelDiffersExactlyInPatchedBlocks()
 {
     const QSet<int> patchedMap(m_gen->patchedMapBlocks().begin(), m_gen->patchedMapBlocks().end());
-    const QSet<int> patchedStatics(m_gen->patchedStaticsBlocks().begin(), m_gen->patchedStaticsBlocks().end());
+    QSet<int> patchedStatics(m_gen->patchedStaticsBlocks().begin(), m_gen->patchedStaticsBlocks().end());
+    // Felucca's own patch replaces the statics of one more block.
+    QVERIFY(m_gen->feluccaPatchedBlock() >= 0);
+    QVERIFY(!patchedStatics.contains(m_gen->feluccaPatchedBlock()));
+    QVERIFY(!patchedMap.contains(m_gen->feluccaPatchedBlock()));
+    patchedStatics.insert(m_gen->feluccaPatchedBlock());
     QVERIFY(patchedMap.size() >= 4);
     QVERIFY(m_gen->emptiedBlock() >= 0);
     QVERIFY(!patchedMap.contains(m_gen->emptiedBlock()));
@@ -253,6 +258,14 @@ void TestWorldGen::trammelDiffersExactlyInPatchedBlocks()
         const QByteArray trStatics = facet.block(x, y, 1)->staticsBytes();
         QVERIFY2((felMap != trMap) == patchedMap.contains(b), qPrintable(QString::number(b)));
         QVERIFY2((felStatics != trStatics) == patchedStatics.contains(b), qPrintable(QString::number(b)));
+        if (b == m_gen->feluccaPatchedBlock()) {
+            auto hasCampfire = [&facet, x, y](int set) {
+                const QList<Tile> cell = facet.block(x + 3, y + 3, set)->statics(x + 3, y + 3);
+                return std::any_of(cell.begin(), cell.end(), [](const Tile &t) { return t.id == StaticTiles::Campfire; });
+            };
+            QVERIFY(hasCampfire(0));
+            QVERIFY(!hasCampfire(1));
+        }
         if (b == m_gen->emptiedBlock()) {
             QVERIFY(!felStatics.isEmpty());
             QVERIFY(trStatics.isEmpty());

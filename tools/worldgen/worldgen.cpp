@@ -197,6 +197,7 @@ bool WorldGen::writeFacets(const QString &folder)
     m_patchedMap.clear();
     m_patchedStatics.clear();
     m_emptied = -1;
+    m_feluccaPatched = -1;
     for (const FacetSize &size : facetSizes(m_small)) {
         Terrain terrain(m_seed, size.mapIndex, size.blockWidth, size.blockHeight, catalog);
         terrain.generate();
@@ -262,6 +263,24 @@ bool WorldGen::writeFacets(const QString &folder)
             m_patchedStatics.append(m_emptied);
         }
         if (!patches.write(folder, 1))
+            return false;
+
+        const QPoint camp = terrain.villages().size() > 1 ? terrain.villages()[1].centre + QPoint(20, 0)
+                                                          : QPoint(bw * 4, bh * 4);
+        m_feluccaPatched = -1;
+        for (int i = 0; i < bw * bh && m_feluccaPatched < 0; ++i) {
+            const int b = ((camp.x() / 8) * bh + camp.y() / 8 + i) % (bw * bh);
+            if (!seen.contains(b) && b != m_emptied)
+                m_feluccaPatched = b;
+        }
+        const int cx = (m_feluccaPatched / bh) * 8;
+        const int cy = (m_feluccaPatched % bh) * 8;
+        QByteArray records = statics.blockRecords(m_feluccaPatched);
+        records.append(StaticsWriter::record(StaticTiles::Campfire, 3, 3, qint8(terrain.z(cx + 3, cy + 3))));
+        records.append(StaticsWriter::record(StaticTiles::Banner, 5, 3, qint8(terrain.z(cx + 5, cy + 3)), 38));
+        PatchWriter felucca;
+        felucca.addStatics(m_feluccaPatched, records);
+        if (!felucca.write(folder, 0))
             return false;
     }
     return true;

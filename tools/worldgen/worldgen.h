@@ -19,7 +19,7 @@ class WorldGen
 public:
     // Raised whenever the generated files change, so that a stale world is
     // regenerated.
-    static constexpr int Version = 2;
+    static constexpr int Version = 3;
 
     struct FacetSize {
         int mapIndex;
@@ -44,6 +44,10 @@ public:
     const QList<int> &patchedStaticsBlocks() const { return m_patchedStatics; }
     // The patched block whose statics Trammel empties.
     int emptiedBlock() const { return m_emptied; }
+    // The block of map 0 whose statics Felucca's own patch (set 0) replaces:
+    // a camp by the second village. Having patch files for both sets also
+    // spares the editor its note about missing Felucca patch files.
+    int feluccaPatchedBlock() const { return m_feluccaPatched; }
     // Text of the stamp file that records what made a world.
     QString stamp() const;
 
@@ -57,4 +61,5 @@ private:
     QList<int> m_patchedMap;
     QList<int> m_patchedStatics;
     int m_emptied = -1;
+    int m_feluccaPatched = -1;
 };
