@@ -155,10 +155,30 @@ void MainActions::connectWindow(GLScroll *window)
 {
     GLWidget *view = window->view();
 
-    connect(m_editTerrain, &QAction::toggled, window, &GLScroll::setEditTerrain);
-    connect(m_editStatics, &QAction::toggled, window, &GLScroll::setEditStatics);
-    connect(view, &GLWidget::editTerrain, m_editTerrain, &QAction::setChecked);
-    connect(view, &GLWidget::editStatics, m_editStatics, &QAction::setChecked);
+    // A check mark set by a view shows that view's state; passing it on to
+    // the other windows would switch their views too.
+    const struct {
+        QAction *action;
+        void (GLScroll::*slot)(bool);
+        void (GLWidget::*state)(bool);
+    } toggles[] = {
+        {m_editTerrain, &GLScroll::setEditTerrain, &GLWidget::editTerrain},
+        {m_editStatics, &GLScroll::setEditStatics, &GLWidget::editStatics},
+        {m_showTerrain, &GLScroll::setTerrain, &GLWidget::terrainMode},
+        {m_showStatics, &GLScroll::setStatics, &GLWidget::staticsMode},
+        {m_grid, &GLScroll::setGrid, &GLWidget::myGrid},
+        {m_flat, &GLScroll::setFlat, &GLWidget::flatMode},
+        {m_ghostCursorTiles, &GLScroll::setGhostCursorTiles, &GLWidget::myGhostCursorTiles},
+    };
+    for (const auto &toggle : toggles) {
+        QAction *action = toggle.action;
+        const auto slot = toggle.slot;
+        connect(action, &QAction::toggled, window, [this, window, slot](bool on) {
+            if (!m_announcing)
+                (window->*slot)(on);
+        });
+        connect(view, toggle.state, action, [this, action](bool on) { announce(action, on); });
+    }
 
     void (GLScroll::*const scrolls[8])() = {
         &GLScroll::scrollNorth, &GLScroll::scrollNortheast, &GLScroll::scrollEast,
@@ -167,22 +187,17 @@ void MainActions::connectWindow(GLScroll *window)
     for (int i = 0; i < 8; ++i)
         connect(m_scroll[i], &QAction::triggered, window, scrolls[i]);
 
-    connect(m_showTerrain, &QAction::toggled, window, &GLScroll::setTerrain);
-    connect(m_showStatics, &QAction::toggled, window, &GLScroll::setStatics);
-    connect(m_grid, &QAction::toggled, window, &GLScroll::setGrid);
-    connect(m_flat, &QAction::toggled, window, &GLScroll::setFlat);
-    connect(view, &GLWidget::terrainMode, m_showTerrain, &QAction::setChecked);
-    connect(view, &GLWidget::staticsMode, m_showStatics, &QAction::setChecked);
-    connect(view, &GLWidget::myGrid, m_grid, &QAction::setChecked);
-    connect(view, &GLWidget::flatMode, m_flat, &QAction::setChecked);
-
     connect(m_goto, &QAction::triggered, window, &GLScroll::gotoPoint);
     connect(this, &MainActions::scaleChosen, window, &GLScroll::setScale);
     connect(view, &GLWidget::myScale, m_window, &MainWindow::setScale);
-    connect(m_ghostCursorTiles, &QAction::toggled, window, &GLScroll::setGhostCursorTiles);
-    connect(view, &GLWidget::myGhostCursorTiles, m_ghostCursorTiles, &QAction::setChecked);
-
     connect(m_cancel, &QAction::triggered, window, &GLScroll::cancel);
+}
+
+void MainActions::announce(QAction *action, bool on)
+{
+    m_announcing = true;
+    action->setChecked(on);
+    m_announcing = false;
 }
 
 void MainActions::setScale(int step)

@@ -53,8 +53,11 @@ private:
     void buildViewMenu(Clip *clip);
     void buildOptionsMenu(Facet *const facets[4]);
     void buildWindowMenu();
+    // Sets a check mark from a view's announcement without sending it on.
+    void announce(QAction *action, bool on);
 
     MainWindow *m_window;
+    bool m_announcing = false;
     QMenu *m_windowMenu = nullptr;
     QDockWidget *m_clipDock = nullptr;
 

@@ -42,7 +42,7 @@ public:
     TexMgr *textures() const { return m_textures; }
     FacetWindows *facetWindows() const { return m_facetWindows; }
     Clip *clip() const { return m_clip; }
-    MainActions *actions() const { return m_actions; }
+    MainActions *mainActions() const { return m_actions; }
     // The open facet window of a window index, or nullptr.
     GLScroll *window(int index) const;
 

@@ -1,0 +1,391 @@
+#include "app/glformat.h"
+#include "app/mainactions.h"
+#include "app/mainwindow.h"
+#include "data/tile.h"
+#include "facet/facet.h"
+#include "gamedatafiles.h"
+#include "mapfilewriter.h"
+#include "messagerecorder.h"
+#include "staticswriter.h"
+#include "testenvironment.h"
+#include "view/clip.h"
+#include "view/glscroll.h"
+#include "view/glwidget.h"
+
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// The action of a menu (or of one of its submenus) with the given text.
+QAction *findAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu()) {
+            if (QAction *found = findAction(action->menu(), text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+QMenu *findMenu(MainWindow &window, const QString &title)
+{
+    for (QAction *action : window.menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QAction *findAction(MainWindow &window, const QString &menu, const QString &text)
+{
+    QMenu *found = findMenu(window, menu);
+    return found ? findAction(found, text) : nullptr;
+}
+
+bool activate(MainWindow &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+}
+
+class TestMainActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        TestEnvironment::isolateSettings();
+        GLFormat::setDefaults();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        m_dir = std::make_unique<QTemporaryDir>();
+        GameDataFiles files(m_dir->path());
+        QVERIFY(files.write());
+        files.store();
+        // Maps 0, 2, 3 and 4, 104 x 4096 cells each, without statics.
+        MapFileWriter map(13, 512);
+        StaticsWriter statics(13, 512);
+        for (int n : {0, 2, 3, 4}) {
+            QVERIFY(map.write(files.path(QStringLiteral("map%1.mul").arg(n))));
+            QVERIFY(statics.write(files.path(QStringLiteral("staidx%1.mul").arg(n)),
+                                  files.path(QStringLiteral("statics%1.mul").arg(n))));
+        }
+    }
+
+    void cleanup() { m_dir.reset(); }
+
+    void menuBarOrder()
+    {
+        MainWindow window;
+        QStringList texts;
+        for (QAction *action : window.menuBar()->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, (QStringList{"&File", "Edit", "View", "Options", "Window", "Help", "About"}));
+    }
+
+    void actionTable_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("checked");
+
+        const auto row = [](const char *menu, const char *text, QKeySequence key, bool checkable,
+                            bool checked) {
+            QTest::addRow("%s %s", menu, text) << QString::fromLatin1(menu) << QString::fromLatin1(text)
+                                               << key << checkable << checked;
+        };
+        row("&File", "Tokuno Islands", {}, false, false);
+        row("&File", "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4), false, false);
+        row("Edit", "Terrain", QKeySequence(Qt::Key_F1), true, true);
+        row("Edit", "Statics", QKeySequence(Qt::Key_F2), true, false);
+        row("Edit", "North", QKeySequence(Qt::Key_E), false, false);
+        row("Edit", "Northeast", QKeySequence(Qt::Key_D), false, false);
+        row("Edit", "East", QKeySequence(Qt::Key_C), false, false);
+        row("Edit", "Southeast", QKeySequence(Qt::Key_S), false, false);
+        row("Edit", "South", QKeySequence(Qt::Key_Z), false, false);
+        row("Edit", "Southwest", QKeySequence(Qt::Key_A), false, false);
+        row("Edit", "West", QKeySequence(Qt::Key_Q), false, false);
+        row("Edit", "Northwest", QKeySequence(Qt::Key_W), false, false);
+        row("View", "Terrain", QKeySequence(Qt::Key_F5), true, true);
+        row("View", "Statics", QKeySequence(Qt::Key_F6), true, true);
+        row("View", "Grid", QKeySequence(Qt::Key_F7), true, false);
+        row("View", "Flat", QKeySequence(Qt::Key_F8), true, false);
+        row("View", "Clipper", {}, true, false);
+        row("Options", "Goto", QKeySequence(Qt::CTRL | Qt::Key_G), false, false);
+        row("Options", "500%", QKeySequence(Qt::CTRL | Qt::Key_F9), true, false);
+        row("Options", "100%", QKeySequence(Qt::Key_F9), true, true);
+        row("Options", "75%", QKeySequence(Qt::Key_F10), true, false);
+        row("Options", "50%", QKeySequence(Qt::Key_F11), true, false);
+        row("Options", "25%", QKeySequence(Qt::Key_F12), true, false);
+        row("Options", "Grid Line Color", {}, false, false);
+        row("Options", "Ghost Cursor Tiles", QKeySequence(Qt::Key_F4), true, true);
+        row("Options", "Dif save", {}, true, false);
+        row("Options", "Mul Locations", {}, false, false);
+    }
+
+    void actionTable()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(bool, checkable);
+        QFETCH(bool, checked);
+
+        MainWindow window;
+        QAction *action = findAction(window, menu, text);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), shortcut);
+        QCOMPARE(action->isCheckable(), checkable);
+        QCOMPARE(action->isChecked(), checked);
+        QVERIFY(action->isEnabled());
+    }
+
+    void openIconAndCancelOnTheWindow()
+    {
+        MainWindow window;
+        QMenu *file = findMenu(window, QStringLiteral("&File"));
+        QAction *open = file->actions().value(0);
+        QVERIFY(open && open->menu());
+        QCOMPARE(open->text(), QStringLiteral("Open"));
+        QVERIFY(!open->icon().isNull());
+        QStringList facets;
+        for (QAction *entry : open->menu()->actions())
+            facets.append(entry->text());
+        QCOMPARE(facets, (QStringList{"Felucca", "Trammel", "Ilshenar", "Malas", "Tokuno Islands"}));
+
+        QAction *cancel = nullptr;
+        for (QAction *action : window.actions()) {
+            if (action->text() == QStringLiteral("Cancel"))
+                cancel = action;
+        }
+        QVERIFY(cancel);
+        QCOMPARE(cancel->shortcut(), QKeySequence(Qt::Key_Escape));
+    }
+
+    void scaleFollowsKeysAndViews()
+    {
+        MainWindow window;
+        QVERIFY(activate(window));
+        window.openScroll(3);
+        GLWidget *view = window.window(3)->view();
+        QAction *full = findAction(window, QStringLiteral("Options"), QStringLiteral("100%"));
+        QAction *half = findAction(window, QStringLiteral("Options"), QStringLiteral("50%"));
+
+        view->setScale(2);
+        view->query();
+        QVERIFY(half->isChecked());
+        QVERIFY(!full->isChecked());
+
+        QTest::keyClick(&window, Qt::Key_F9);
+        QCOMPARE(view->scale(), 1.0);
+        QVERIFY(full->isChecked());
+        QVERIFY(!half->isChecked());
+
+        QTest::keyClick(&window, Qt::Key_F9, Qt::ControlModifier);
+        QCOMPARE(view->scale(), 5.0);
+        QVERIFY(findAction(window, QStringLiteral("Options"), QStringLiteral("500%"))->isChecked());
+
+        window.setScale(7); // not a scale step: nothing changes
+        QVERIFY(findAction(window, QStringLiteral("Options"), QStringLiteral("500%"))->isChecked());
+    }
+
+    void difSaveSwitchesAllFacets()
+    {
+        MessageRecorder messages;
+        MainWindow window;
+        QAction *difSave = findAction(window, QStringLiteral("Options"), QStringLiteral("Dif save"));
+        difSave->toggle();
+        const QString patchDigits[4] = {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"),
+                                        QStringLiteral("4")};
+        for (int i = 0; i < 4; ++i) {
+            Facet *facet = window.facet(i);
+            QVERIFY(facet->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            QVERIFY(facet->save(0));
+            QVERIFY2(QFile::exists(m_dir->filePath(QStringLiteral("mapdif") + patchDigits[i]
+                                                   + QStringLiteral(".mul"))),
+                     qPrintable(patchDigits[i]));
+        }
+
+        // Switched back, a save goes into the base map again.
+        difSave->toggle();
+        const QString map3 = m_dir->filePath(QStringLiteral("map3.mul"));
+        const QByteArray before = [&] {
+            QFile file(map3);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(window.facet(2)->placeTile(2, 2, Tile(9, 0, 4, 0, window.tileData()), 0));
+        QVERIFY(window.facet(2)->save(0));
+        QFile after(map3);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() != before);
+        QVERIFY(messages.messages().isEmpty());
+    }
+
+    void scrollReachesEveryWindow()
+    {
+        MainWindow window;
+        QVERIFY(activate(window));
+        window.openScroll(0);
+        window.openScroll(3);
+        QVERIFY(window.window(0)->goTo(50, 60));
+        QVERIFY(window.window(3)->goTo(70, 80));
+
+        QTest::keyClick(&window, Qt::Key_E);
+        QCOMPARE(window.window(0)->position(), QPoint(50, 59));
+        QCOMPARE(window.window(3)->position(), QPoint(70, 79));
+        QTest::keyClick(&window, Qt::Key_C);
+        QCOMPARE(window.window(0)->position(), QPoint(51, 59));
+        QCOMPARE(window.window(3)->position(), QPoint(71, 79));
+
+        // A closed window no longer receives the commands.
+        QVERIFY(window.window(0)->parentWidget()->close());
+        QTRY_COMPARE(window.workspace()->subWindowList().size(), 1);
+        QTest::keyClick(&window, Qt::Key_W);
+        QCOMPARE(window.window(3)->position(), QPoint(70, 78));
+    }
+
+    void checkActionsFollowTheViewThatAnnounced()
+    {
+        MainWindow window;
+        window.openScroll(0);
+        window.openScroll(3);
+        GLWidget *felucca = window.window(0)->view();
+        GLWidget *malas = window.window(3)->view();
+        QAction *grid = findAction(window, QStringLiteral("View"), QStringLiteral("Grid"));
+        QAction *statics = findAction(window, QStringLiteral("Edit"), QStringLiteral("Statics"));
+        QAction *terrain = findAction(window, QStringLiteral("Edit"), QStringLiteral("Terrain"));
+
+        grid->trigger();
+        QVERIFY(felucca->grid());
+        QVERIFY(malas->grid());
+        malas->setGrid(false);
+        malas->query();
+        QVERIFY(!grid->isChecked());
+        QVERIFY(felucca->grid()); // showing Malas' state leaves Felucca as it was
+        felucca->query();
+        QVERIFY(grid->isChecked());
+
+        statics->trigger();
+        QVERIFY(!terrain->isChecked());
+        for (GLScroll *scroll : {window.window(0), window.window(3)}) {
+            QVERIFY(scroll->view()->options().editStatics);
+            QVERIFY(scroll->windowTitle().endsWith(QStringLiteral(" - Statics")));
+        }
+
+        findAction(window, QStringLiteral("Options"), QStringLiteral("Ghost Cursor Tiles"))->trigger();
+        QVERIFY(!felucca->ghostCursorTiles());
+        QVERIFY(!malas->ghostCursorTiles());
+    }
+
+    void windowMenuListsOpenWindows()
+    {
+        MainWindow window;
+        window.openScroll(0);
+        window.openScroll(3);
+        QMenu *menu = window.mainActions()->windowMenu();
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts, (QStringList{"Cascade", "Tile", "-", "Felucca - Terrain", "Malas - Terrain"}));
+        QVERIFY(!menu->actions().at(3)->isChecked());
+        QVERIFY(menu->actions().at(4)->isChecked());
+
+        menu->actions().at(3)->trigger();
+        QCOMPARE(window.workspace()->currentSubWindow()->widget(), window.window(0));
+
+        // Rebuilt on each showing, not added to.
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 5);
+        QVERIFY(menu->actions().at(3)->isChecked());
+        QVERIFY(!menu->actions().at(4)->isChecked());
+    }
+
+    void clipPanelFollowsTheActiveWindow()
+    {
+        MainWindow window;
+        QVERIFY(activate(window));
+        QDockWidget *dock = window.mainActions()->clipDock();
+        QCOMPARE(dock->objectName(), QStringLiteral("Clipper"));
+        QCOMPARE(dock->widget(), window.clip());
+        QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        QVERIFY(dock->isHidden());
+        dock->show();
+        auto *top = window.clip()->findChild<QSlider *>(QStringLiteral("horizontalSlider"));
+        auto *lower = window.clip()->findChild<QSlider *>(QStringLiteral("horizontalSlider_2"));
+
+        window.openScroll(0);
+        top->setValue(20);
+        QCOMPARE(window.window(0)->view()->options().clipTop, 20);
+        window.openScroll(3);
+        lower->setValue(-40);
+        QCOMPARE(window.window(3)->view()->options().clipBottom, -40);
+
+        QMdiArea *workspace = window.workspace();
+        workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window.window(0)->parentWidget()));
+        QTRY_COMPARE(top->value(), 20);
+        QCOMPARE(lower->value(), -128);
+        workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window.window(3)->parentWidget()));
+        QTRY_COMPARE(top->value(), 127);
+        QCOMPARE(lower->value(), -40);
+        // Following the view sent the same values back; nothing else changed.
+        QCOMPARE(window.window(0)->view()->options().clipTop, 20);
+        QCOMPARE(window.window(0)->view()->options().clipBottom, -128);
+    }
+
+    void helpAndAbout()
+    {
+        MessageRecorder messages;
+        MainWindow window;
+        for (QAction *action : window.menuBar()->actions()) {
+            if (action->text() == QStringLiteral("Help") || action->text() == QStringLiteral("About"))
+                action->trigger();
+        }
+        QCOMPARE(messages.messages().size(), 2);
+        const Messages::Request help = messages.messages().at(0);
+        QCOMPARE(help.kind, Messages::About);
+        QCOMPARE(help.title, QStringLiteral("Help..."));
+        QCOMPARE(help.parent, static_cast<void *>(&window));
+        const QStringList lines = help.text.split(u'\n');
+        QCOMPARE(lines.size(), 24);
+        for (int empty : {2, 7, 15, 20})
+            QVERIFY(lines.at(empty).isEmpty());
+        QCOMPARE(lines.at(0), QStringLiteral("Movement"));
+        QCOMPARE(lines.at(1), QStringLiteral("   Right click: center view on target"));
+        QCOMPARE(lines.at(12), QStringLiteral("   Ctrl shift click: remove selected tiles in the area between last click and this click"));
+        QCOMPARE(lines.at(21), QStringLiteral("Pasting"));
+        QCOMPARE(lines.at(23), QStringLiteral("   Hold ctrl:  do not take original height into account"));
+
+        const Messages::Request about = messages.messages().at(1);
+        QCOMPARE(about.kind, Messages::About);
+        QCOMPARE(about.title, QStringLiteral("About..."));
+        static const QRegularExpression form(QStringLiteral(
+            "^[^\\n]+ 1\\.1\\nBuild date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\n\\n[^\\n]+$"));
+        QVERIFY2(form.match(about.text).hasMatch(), qPrintable(about.text));
+    }
+};
+
+QTEST_MAIN(TestMainActions)
+#include "tst_mainactions.moc"
