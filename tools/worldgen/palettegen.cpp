@@ -176,6 +176,25 @@ void staticsSection(PaletteXmlWriter &xml)
     staticTiles(xml, QStringLiteral("Doors and fences"), {S::DoorWoodX, S::DoorWoodY, S::DoorIronX, S::DoorIronY,
                                                           S::FenceX, S::FenceY, S::FenceCorner, S::FenceGateX});
     tile(xml, S::DoorIronX, QStringLiteral("Gilded door"), {{QStringLiteral("hue"), QStringLiteral("2213")}});
+    // Transitions of statics: the straight pieces and corners of an
+    // enclosure, once as a group entry and once inside a list.
+    auto enclosure = [&xml](const QString &from, int alongX, int alongY, int corner) {
+        xml.begin(QStringLiteral("transition"), {{QStringLiteral("from"), from}, {QStringLiteral("to"), QStringLiteral("yard")},
+                                                 {QStringLiteral("image"), num(alongX)}, {QStringLiteral("overlay"), num(corner)},
+                                                 {QStringLiteral("shortName"), QStringLiteral("reverse")}});
+        for (int slot : {TileSet::N, TileSet::S})
+            xml.element(TileSet::slotTag(slot), {{QStringLiteral("id"), num(alongX)}});
+        for (int slot : {TileSet::E, TileSet::W})
+            xml.element(TileSet::slotTag(slot), {{QStringLiteral("id"), num(alongY)}});
+        for (int slot : {TileSet::NE, TileSet::SE, TileSet::SW, TileSet::NW})
+            xml.element(TileSet::slotTag(slot), {{QStringLiteral("id"), num(corner)}});
+        xml.end();
+    };
+    enclosure(QStringLiteral("stone wall"), S::StoneWallX, S::StoneWallY, S::StonePost);
+    xml.begin(QStringLiteral("list"), {{QStringLiteral("image"), num(S::FenceX)}, {QStringLiteral("name"), QStringLiteral("Fencing")}});
+    tile(xml, S::FenceGateX);
+    enclosure(QStringLiteral("fence"), S::FenceX, S::FenceY, S::FenceCorner);
+    xml.end();
     xml.end();
     xml.end();
 
