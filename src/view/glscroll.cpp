@@ -129,9 +129,152 @@ void GLScroll::setGhostCursorTiles(bool on)
     m_view->setGhostCursorTiles(on);
 }
 
+void GLScroll::capture()
+{
+    m_view->capture();
+}
+
+void GLScroll::undo()
+{
+    m_view->undo();
+}
+
+void GLScroll::redo()
+{
+    m_view->redo();
+}
+
+void GLScroll::paste()
+{
+    m_view->paste();
+}
+
+void GLScroll::copy()
+{
+    m_view->copy();
+}
+
+void GLScroll::del()
+{
+    m_view->del();
+}
+
+void GLScroll::cut()
+{
+    m_view->cut();
+}
+
+bool GLScroll::save()
+{
+    return m_view->save();
+}
+
 void GLScroll::cancel()
 {
     m_view->cancel();
+}
+
+void GLScroll::copyAsXML()
+{
+    m_view->copyAsXML();
+}
+
+void GLScroll::insertItem()
+{
+    m_view->insertItem();
+}
+
+// In the isometric view (-1, -1) is straight up the screen and (+1, -1)
+// straight right: the keypad keys move the selection the way they point.
+void GLScroll::adjustHome()
+{
+    m_view->adjustSelection(-1, 0, 0);
+}
+
+void GLScroll::adjustUp()
+{
+    m_view->adjustSelection(-1, -1, 0);
+}
+
+void GLScroll::adjustPgUp()
+{
+    m_view->adjustSelection(0, -1, 0);
+}
+
+void GLScroll::adjustRight()
+{
+    m_view->adjustSelection(1, -1, 0);
+}
+
+void GLScroll::adjustPgDn()
+{
+    m_view->adjustSelection(1, 0, 0);
+}
+
+void GLScroll::adjustDown()
+{
+    m_view->adjustSelection(1, 1, 0);
+}
+
+void GLScroll::adjustEnd()
+{
+    m_view->adjustSelection(0, 1, 0);
+}
+
+void GLScroll::adjustLeft()
+{
+    m_view->adjustSelection(-1, 1, 0);
+}
+
+void GLScroll::adjustAltUp()
+{
+    m_view->adjustSelection(0, 0, 1);
+}
+
+void GLScroll::adjustAltDown()
+{
+    m_view->adjustSelection(0, 0, -1);
+}
+
+bool GLScroll::askValue(const QString &title, const QString &label, int minimum, int maximum,
+                        int &value)
+{
+    bool ok = false;
+    value = QInputDialog::getInt(this, title, label, 0, minimum, maximum, 1, &ok);
+    return ok;
+}
+
+void GLScroll::setAltitude()
+{
+    int value = 0;
+    if (askValue(QStringLiteral("Set altitude"), QStringLiteral("Altitude value "), -128, 127, value))
+        m_view->setSelectionAltitude(value);
+}
+
+void GLScroll::offsetFromGroundAltitude()
+{
+    int value = 0;
+    if (askValue(QStringLiteral("Offset from ground"), QStringLiteral("Altitude value "), -128, 127,
+                 value))
+        m_view->offsetSelectionFromGround(value);
+}
+
+void GLScroll::fixHeight()
+{
+    int value = 0;
+    if (askValue(QStringLiteral("Fix height"),
+                 QStringLiteral("Fix height of new tiles to this value(cancel to unfix)"), -128, 127,
+                 value))
+        m_view->setFixHeight(true, value);
+    else
+        m_view->setFixHeight(false, 0);
+}
+
+void GLScroll::setHue()
+{
+    int value = 0;
+    if (askValue(QStringLiteral("Set hue"), QStringLiteral("Hue value "), 0, 3000, value))
+        m_view->setSelectionHue(value);
 }
 
 void GLScroll::scrollBy(int dx, int dy)

@@ -49,11 +49,22 @@ public slots:
     void getStatusBarText(const QString &text);
     void gotoPoint();
     void setScale(int step);
+    void capture();
     void setEditStatics(bool on);
     void setEditTerrain(bool on);
     void setGrid(bool on);
     void setGhostCursorTiles(bool on);
+    void undo();
+    void redo();
+    void paste();
+    void copy();
+    void del();
+    void cut();
+    // Empties the view's history and saves this window's patch set; false
+    // when the save failed (the edits stay, the facet has said why).
+    bool save();
     void cancel();
+    void copyAsXML();
     void scrollNorth();
     void scrollNortheast();
     void scrollEast();
@@ -62,6 +73,21 @@ public slots:
     void scrollSouthwest();
     void scrollWest();
     void scrollNorthwest();
+    void adjustHome();
+    void adjustUp();
+    void adjustPgUp();
+    void adjustRight();
+    void adjustPgDn();
+    void adjustDown();
+    void adjustEnd();
+    void adjustLeft();
+    void adjustAltUp();
+    void adjustAltDown();
+    void setAltitude();
+    void offsetFromGroundAltitude();
+    void fixHeight();
+    void setHue();
+    void insertItem();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -69,6 +95,9 @@ protected:
 
 private:
     void scrollBy(int dx, int dy);
+    // Asks for a whole number in [minimum, maximum] starting at 0; false on
+    // Cancel.
+    bool askValue(const QString &title, const QString &label, int minimum, int maximum, int &value);
 
     GLWidget *m_view;
     Facet *m_facet;

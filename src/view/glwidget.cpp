@@ -1,9 +1,26 @@
 #include "view/glwidget.h"
 
+#include "data/messages.h"
 #include "data/texmgr.h"
+#include "facet/facet.h"
+#include "view/capturefile.h"
+#include "view/mimemgr.h"
+#include "view/multitilexml.h"
+#include "view/tilegroup.h"
+#include "view/undomgr.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QImageWriter>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QSaveFile>
 
 #include <qopengl.h>
 
@@ -26,9 +43,14 @@ GLWidget::GLWidget(Art *art, TileData *tileData, Facet *facet, int patchSet, Tex
     , m_selection(tileData)
     , m_scene(textures)
     , m_picker(art)
+    , m_undo(new UndoMgr(tileData, facet, patchSet, this))
+    , m_mime(new MimeMgr(tileData, this))
+    , m_edit(tileData, facet, patchSet, &m_selection, m_undo)
 {
     setMouseTracking(true);
     setAcceptDrops(true);
+    connect(m_undo, &UndoMgr::sigUndo, this, &GLWidget::sigUndo);
+    connect(m_undo, &UndoMgr::sigRedo, this, &GLWidget::sigRedo);
 }
 
 QColor GLWidget::gridColor()
@@ -96,19 +118,59 @@ void GLWidget::refreshStatus()
 {
     // Names what lies under the pointer in the last painted frame, or the
     // new centre when nothing does.
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    const PickRecord rec = m_picker.pickAt(pickLists(), Picker::TerrainAndStaticsMode,
-                                           m_view.widgetToWorld(p));
-    QString text;
-    if (rec.kind == 0 || rec.kind == 1) {
-        text = QStringLiteral("Location: %1,%2,%3").arg(rec.x).arg(rec.y).arg(rec.z)
-               + QString(30, u' ')
-               + (rec.kind == 0 ? QStringLiteral("Terrain: ") : QStringLiteral("Static: "))
-               + QStringLiteral("%1 Hue: %2").arg(rec.id).arg(rec.hue);
-    } else {
-        text = QStringLiteral("Location: %1,%2").arg(m_view.centerX()).arg(m_view.centerY());
-    }
-    emit statusBarText(text);
+    emit statusBarText(statusText(mapFromGlobal(QCursor::pos()), m_view.center()));
+}
+
+QString GLWidget::statusText(QPoint widgetPoint, QPoint fallback) const
+{
+    const PickRecord rec = pickAt(widgetPoint, Picker::TerrainAndStaticsMode);
+    if (rec.kind != 0 && rec.kind != 1)
+        return QStringLiteral("Location: %1,%2").arg(fallback.x()).arg(fallback.y());
+    return QStringLiteral("Location: %1,%2,%3").arg(rec.x).arg(rec.y).arg(rec.z) + QString(30, u' ')
+           + (rec.kind == 0 ? QStringLiteral("Terrain: ") : QStringLiteral("Static: "))
+           + QStringLiteral("%1 Hue: %2").arg(rec.id).arg(rec.hue);
+}
+
+void GLWidget::emitStatus(QPoint widgetPoint)
+{
+    emit statusBarText(statusText(widgetPoint, cellAt(widgetPoint)));
+}
+
+PickRecord GLWidget::pickAt(QPoint widgetPoint, Picker::Mode mode) const
+{
+    return m_picker.pickAt(pickLists(), mode, m_view.widgetToWorld(widgetPoint));
+}
+
+QPoint GLWidget::cellAt(QPoint widgetPoint) const
+{
+    const PickRecord rec = pickAt(widgetPoint, Picker::CellMode);
+    return rec.kind == -1 ? QPoint(-1, -1) : QPoint(rec.x, rec.y);
+}
+
+Selection::Layer GLWidget::layer() const
+{
+    return m_options.editStatics ? Selection::Statics : Selection::Terrain;
+}
+
+Picker::Mode GLWidget::layerMode() const
+{
+    return m_options.editStatics ? Picker::StaticsMode : Picker::TerrainMode;
+}
+
+EditCommands::ClipRange GLWidget::clipRange() const
+{
+    return {m_options.clipOn, m_options.clipBottom, m_options.clipTop};
+}
+
+Placement GLWidget::placement() const
+{
+    Placement p;
+    p.fixHeightOn = m_fixHeightOn;
+    p.fixHeight = m_fixHeight;
+    p.ctrl = m_modifiers.testFlag(Qt::ControlModifier);
+    p.shift = m_modifiers.testFlag(Qt::ShiftModifier);
+    p.sourceHeight = m_sourceHeight;
+    return p;
 }
 
 void GLWidget::setStatics(bool show)
@@ -177,7 +239,352 @@ void GLWidget::setEditTerrain(bool on)
 
 void GLWidget::cancel()
 {
-    m_selection.clear(m_options.editStatics ? Selection::Statics : Selection::Terrain);
+    if (m_pasting)
+        endPasting();
+    else if (m_preview)
+        m_preview = false;
+    else
+        m_selection.clear(layer());
+    update();
+}
+
+void GLWidget::endPasting()
+{
+    m_pasting = false;
+    m_preview = false;
+    setCursor(Qt::ArrowCursor);
+}
+
+void GLWidget::adjustSelection(int dx, int dy, int dz)
+{
+    const std::optional<Tile> last = m_edit.adjustSelection(layer(), dx, dy, dz);
+    update();
+    if (last)
+        emit statusBarText(EditCommands::locationText(*last));
+}
+
+void GLWidget::setSelectionAltitude(int z)
+{
+    m_edit.setSelectionAltitude(layer(), z);
+    update();
+}
+
+void GLWidget::setSelectionHue(int hue)
+{
+    m_edit.setSelectionHue(layer(), hue);
+    update();
+}
+
+void GLWidget::offsetSelectionFromGround(int offset)
+{
+    m_edit.offsetSelectionFromGround(layer(), offset);
+    update();
+}
+
+void GLWidget::setFixHeight(bool on, int value)
+{
+    m_fixHeightOn = on;
+    m_fixHeight = Placement::limit(value);
+    emit fixHeightStatus(on);
+    update();
+}
+
+void GLWidget::insertItem()
+{
+    bool ok = false;
+    const int id = QInputDialog::getInt(this, QStringLiteral("Insert item"), QStringLiteral("Item id"),
+                                        0, 0, 16384, 1, &ok);
+    if (!ok)
+        return;
+    const std::optional<TileGroup> group = EditCommands::itemGroup(m_art, m_tileData, id, layer());
+    if (!group) {
+        Messages::warning(this, QStringLiteral("Invalid id"),
+                          QStringLiteral("ID ") + QString::number(id) + QStringLiteral(" had no artwork"));
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(m_mime->encode(layerKind(), *group));
+    paste();
+}
+
+void GLWidget::del()
+{
+    if (m_selection.isEmpty(layer()))
+        return;
+    m_edit.deleteSelection(layer());
+    update();
+}
+
+void GLWidget::undo()
+{
+    m_undo->undo();
+    m_selection.clear(Selection::Both);
+    update();
+}
+
+void GLWidget::redo()
+{
+    m_undo->redo();
+    m_selection.clear(Selection::Both);
+    update();
+}
+
+bool GLWidget::save()
+{
+    m_undo->clearHistory();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = m_facet && m_facet->save(m_patchSet);
+    QGuiApplication::restoreOverrideCursor();
+    return saved;
+}
+
+void GLWidget::copy()
+{
+    if (m_selection.isEmpty(layer()))
+        return;
+    QGuiApplication::clipboard()->setMimeData(
+        m_mime->encode(layerKind(), m_selection.group(layer(), m_facet, m_patchSet)));
+}
+
+void GLWidget::cut()
+{
+    if (m_selection.isEmpty(layer()))
+        return;
+    TileGroup group;
+    if (m_edit.deleteSelection(layer(), &group))
+        QGuiApplication::clipboard()->setMimeData(m_mime->encode(1, group));
+    update();
+}
+
+void GLWidget::paste()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (!m_mime->hasFormat(layerKind(), mime))
+        return;
+    m_preview = true;
+    m_pasting = true;
+    setCursor(Qt::PointingHandCursor);
+    loadBuffer(mime);
+    update();
+}
+
+bool GLWidget::loadBuffer(const QMimeData *mime)
+{
+    if (!m_mime->hasFormat(layerKind(), mime))
+        return false;
+    int referenceX = 0;
+    int referenceY = 0;
+    qint16 referenceZ = 0;
+    m_pasteBuffer = m_mime->decode(layerKind(), mime, referenceX, referenceY, referenceZ);
+    m_sourceHeight = referenceZ;
+    return true;
+}
+
+void GLWidget::placeBuffer(bool moveSelection)
+{
+    if (layer() == Selection::Statics)
+        m_edit.applyStaticsBuffer(m_pasteBuffer, m_hoverCell, placement(), moveSelection);
+    else
+        m_edit.applyTerrainBuffer(m_pasteBuffer, m_hoverCell, placement(), clipRange());
+}
+
+void GLWidget::capture()
+{
+    QString selectedFilter;
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Image file to save to"), QString(),
+        CaptureFile::filterText(QImageWriter::supportedImageFormats()), &selectedFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString format = CaptureFile::format(selectedFilter);
+    const QImage image = grabFramebuffer();
+    // Written beside the target and swapped in, so a failed write never
+    // leaves a broken file where a good one was.
+    QSaveFile file(CaptureFile::fileName(chosen, format));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QImageWriter writer(&file, format.toLatin1());
+    if (writer.write(image))
+        file.commit();
+}
+
+void GLWidget::copyAsXML()
+{
+    if (m_selection.isEmpty(layer()))
+        return;
+    QGuiApplication::clipboard()->setText(
+        MultiTileXml::text(m_selection.group(layer(), m_facet, m_patchSet),
+                           layer() == Selection::Statics));
+}
+
+void GLWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    m_pressPoint = event->position().toPoint();
+    m_pressModifiers = event->modifiers();
+}
+
+void GLWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    const QPoint cell = cellAt(p);
+    if (cell != QPoint(-1, -1)) {
+        m_hoverCell = cell;
+        m_modifiers = event->modifiers();
+        emit statusBarText(statusText(p, cell));
+    }
+    if (m_pasting) {
+        update();
+        return;
+    }
+    if (!event->buttons().testFlag(Qt::LeftButton))
+        return;
+    if (!m_rubberBandActive) {
+        if (!m_pressed || (p - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+            return;
+        const PickRecord rec = pickAt(m_pressPoint, layerMode());
+        if ((rec.kind == 0 || rec.kind == 1) && m_selection.contains(rec)) {
+            startDrag();
+            return;
+        }
+        m_pressed = false;
+    }
+    rubberBandTo(p);
+}
+
+void GLWidget::rubberBandTo(QPoint widgetPoint)
+{
+    const QPointF a = m_view.widgetToWorld(QPointF(std::min(m_pressPoint.x(), widgetPoint.x()),
+                                                   std::min(m_pressPoint.y(), widgetPoint.y())));
+    const QPointF b = m_view.widgetToWorld(QPointF(std::max(m_pressPoint.x(), widgetPoint.x()),
+                                                   std::max(m_pressPoint.y(), widgetPoint.y())));
+    setRubberBand(true, int(a.x()), int(a.y()), int(b.x()), int(b.y()));
+}
+
+void GLWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed) {
+        m_pressed = false;
+        switch (event->button()) {
+        case Qt::MiddleButton:
+            break;
+        case Qt::RightButton: {
+            const QPoint cell = cellAt(event->position().toPoint());
+            if (cell != QPoint(-1, -1))
+                gotoPoint(cell);
+            return;
+        }
+        case Qt::LeftButton:
+            if (m_pasting) {
+                endPasting();
+                m_selection.clear(layer());
+                m_modifiers = event->modifiers();
+                placeBuffer(false);
+            } else if (!selectionClick()) {
+                return;
+            }
+            update();
+            break;
+        default:
+            return;
+        }
+    } else if (m_rubberBandActive) {
+        const QList<PickRecord> hits = m_picker.pickRect(pickLists(), layerMode(), m_rubberBand[0],
+                                                         m_rubberBand[1], m_rubberBand[2],
+                                                         m_rubberBand[3]);
+        setRubberBand(false);
+        m_edit.selectHits(hits, event->modifiers().testFlag(Qt::ControlModifier));
+        update();
+        return;
+    }
+    m_lastClick = cellAt(m_pressPoint);
+}
+
+bool GLWidget::selectionClick()
+{
+    const bool ctrl = m_pressModifiers.testFlag(Qt::ControlModifier);
+    if (!m_pressModifiers.testFlag(Qt::ShiftModifier)) {
+        m_edit.selectClick(layer(), pickAt(m_pressPoint, layerMode()), ctrl);
+        return true;
+    }
+    const QPoint cell = cellAt(m_pressPoint);
+    if (m_lastClick.x() < 0 || m_lastClick.y() < 0 || cell.x() < 0 || cell.y() < 0)
+        return false;
+    m_edit.selectRange(layer(), m_lastClick, cell, ctrl, clipRange());
+    return true;
+}
+
+void GLWidget::startDrag()
+{
+    m_pressed = false;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(m_mime->encode(layerKind(), m_selection.group(layer(), m_facet, m_patchSet)));
+    // A move within this view is carried out by the drop; nothing is left
+    // to do here when the drag ends.
+    drag->exec(layer() == Selection::Statics ? Qt::MoveAction : Qt::CopyAction);
+}
+
+bool GLWidget::dropTarget(QDropEvent *event, QPoint &cell) const
+{
+    cell = cellAt(event->position().toPoint());
+    return m_facet && cell.x() >= 0 && cell.y() >= 0 && cell.x() < m_facet->blockWidth() * 8
+           && cell.y() < m_facet->blockHeight() * 8 && m_mime->hasFormat(layerKind(), event->mimeData());
+}
+
+void GLWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    const QPoint cell = cellAt(p);
+    const bool accepted = loadBuffer(event->mimeData());
+    event->setAccepted(accepted);
+    emit statusBarText(statusText(p, cell));
+    if (!accepted)
+        return;
+    m_preview = true;
+    m_hoverCell = cell;
+    update();
+}
+
+void GLWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    QPoint cell;
+    if (!dropTarget(event, cell)) {
+        event->ignore();
+        return;
+    }
+    if (event->proposedAction() == Qt::MoveAction && event->source() == this)
+        event->setDropAction(Qt::MoveAction);
+    event->accept();
+    m_hoverCell = cell;
+    m_modifiers = event->modifiers();
+    emitStatus(event->position().toPoint());
+    update();
+}
+
+void GLWidget::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_preview = false;
+    event->accept();
+    update();
+}
+
+void GLWidget::dropEvent(QDropEvent *event)
+{
+    QPoint cell;
+    if (dropTarget(event, cell)) {
+        m_modifiers = event->modifiers();
+        m_hoverCell = cell;
+        const bool moveHere = event->proposedAction() == Qt::MoveAction && event->source() == this;
+        if (moveHere && layer() == Selection::Statics) {
+            placeBuffer(true);
+            event->setDropAction(Qt::MoveAction);
+        } else {
+            placeBuffer(false);
+        }
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    m_preview = false;
     update();
 }
 
@@ -194,6 +601,9 @@ void GLWidget::query()
     emit clipEnable(m_options.clipOn);
     emit myGrid(m_grid);
     emit myGhostCursorTiles(m_ghostCursorTiles);
+    emit sigUndo(m_undo->canUndo());
+    emit sigRedo(m_undo->canRedo());
+    emit fixHeightStatus(m_fixHeightOn);
 }
 
 void GLWidget::initializeGL()
@@ -230,7 +640,15 @@ void GLWidget::paintGL()
     // widget see-through where translucent tiles were drawn.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
-    m_scene.build(m_facet, m_patchSet, m_view, m_options, &m_selection);
+    ScenePreview preview;
+    if (m_preview) {
+        preview.buffer = &m_pasteBuffer;
+        preview.hoverCell = m_hoverCell;
+        preview.placement = placement();
+        preview.translucent = m_ghostCursorTiles;
+    }
+    m_scene.build(m_facet, m_patchSet, m_view, m_options, &m_selection,
+                  m_preview ? &preview : nullptr);
     drawScene();
     if (m_grid)
         drawGrid();

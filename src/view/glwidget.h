@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/editcommands.h"
+#include "view/pastebuffer.h"
 #include "view/picker.h"
 #include "view/scenebuilder.h"
 #include "view/sceneoptions.h"
@@ -13,13 +15,21 @@
 
 class Art;
 class Facet;
+class MimeMgr;
+class QDropEvent;
+class QMimeData;
 class TexMgr;
 class TileData;
+class UndoMgr;
 
 // The map view of one facet and patch set: draws the terrain and statics
 // around a centre cell in the game's isometric projection, back to front by
 // the painter's order alone (no depth test), with textures from the shared
 // texture manager. Every paint rebuilds the pick lists in world units.
+// It is also the editor of its facet: the mouse picks and selects tiles of the
+// edit layer, the edit commands change them through the view's undo manager
+// (one undo step per command), and tiles travel to and from the clipboard and
+// other views as tile groups, previewed under the pointer until placed.
 class GLWidget : public QOpenGLWidget
 {
     Q_OBJECT
@@ -40,6 +50,8 @@ public:
     bool grid() const { return m_grid; }
     bool ghostCursorTiles() const { return m_ghostCursorTiles; }
     Selection &selection() { return m_selection; }
+    UndoMgr *undoManager() const { return m_undo; }
+    MimeMgr *mimeManager() const { return m_mime; }
     Facet *facet() const { return m_facet; }
     int patchSet() const { return m_patchSet; }
 
@@ -60,6 +72,29 @@ public:
     // while active.
     void setRubberBand(bool active, int x1 = 0, int y1 = 0, int x2 = 0, int y2 = 0);
 
+    // Picking in widget pixels against the last paint.
+    PickRecord pickAt(QPoint widgetPoint, Picker::Mode mode) const;
+    // The terrain cell under a widget point, (-1, -1) when there is none.
+    QPoint cellAt(QPoint widgetPoint) const;
+    QPoint lastClick() const { return m_lastClick; }
+    QPoint hoverCell() const { return m_hoverCell; }
+    bool isPasting() const { return m_pasting; }
+    bool isPreviewShown() const { return m_preview; }
+    const PasteBuffer &pasteBuffer() const { return m_pasteBuffer; }
+    bool fixHeightOn() const { return m_fixHeightOn; }
+    int fixHeight() const { return m_fixHeight; }
+
+    // Edit commands on the selection of the edit layer, one undo step each.
+    void adjustSelection(int dx, int dy, int dz);
+    void setSelectionAltitude(int z);
+    void setSelectionHue(int hue);
+    void offsetSelectionFromGround(int offset);
+    // While on, every tile placed by a paste or a drop takes the altitude
+    // value (limited to what the files store).
+    void setFixHeight(bool on, int value);
+    // Asks for an item id and starts pasting that one tile.
+    void insertItem();
+
 signals:
     void statusBarText(const QString &text);
     void flatMode(bool on);
@@ -73,6 +108,9 @@ signals:
     void editTerrain(bool on);
     void myGrid(bool on);
     void myGhostCursorTiles(bool on);
+    void fixHeightStatus(bool on);
+    void sigUndo(bool available);
+    void sigRedo(bool available);
 
 public slots:
     void scrollHoriz(int x);
@@ -90,16 +128,55 @@ public slots:
     void setEditTerrain(bool on);
     void setGrid(bool on);
     void setGhostCursorTiles(bool on);
+    void undo();
+    void redo();
     void cancel();
+    void copy();
+    void cut();
+    void paste();
+    void del();
+    // Empties the history, then saves the facet's patch set; false when the
+    // save failed (the facet keeps the edits and has reported why).
+    bool save();
+    void capture();
+    void copyAsXML();
 
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    Selection::Layer layer() const;
+    int layerKind() const { return layer() == Selection::Statics ? 1 : 0; }
+    Picker::Mode layerMode() const;
+    EditCommands::ClipRange clipRange() const;
+    Placement placement() const;
     void viewChanged();
     void refreshStatus();
+    // "Location: ..." for what lies under a widget point, or the fallback
+    // cell when nothing does.
+    QString statusText(QPoint widgetPoint, QPoint fallback) const;
+    void emitStatus(QPoint widgetPoint);
+    void rubberBandTo(QPoint widgetPoint);
+    // A left click's selection change; false when a Shift click had no
+    // range to select (the click then does not count as the last click).
+    bool selectionClick();
+    void startDrag();
+    // Places the paste buffer at the hover cell as one undo step.
+    void placeBuffer(bool moveSelection);
+    void endPasting();
+    // Loads the paste buffer from clipboard or drag data of the edit layer's
+    // kind; false when the data is of another kind.
+    bool loadBuffer(const QMimeData *mime);
+    bool dropTarget(QDropEvent *event, QPoint &cell) const;
     void drawScene();
     void drawGrid();
     void drawRubberBand();
@@ -117,6 +194,20 @@ private:
     SceneBuilder m_scene;
     Picker m_picker;
     Qt::KeyboardModifiers m_modifiers;
+    UndoMgr *m_undo;
+    MimeMgr *m_mime;
+    EditCommands m_edit;
+    bool m_pressed = false;
+    QPoint m_pressPoint;
+    Qt::KeyboardModifiers m_pressModifiers;
+    QPoint m_lastClick{-1, -1};
+    PasteBuffer m_pasteBuffer;
+    bool m_preview = false;
+    bool m_pasting = false;
+    QPoint m_hoverCell;
+    qint16 m_sourceHeight = 0;
+    bool m_fixHeightOn = false;
+    qint16 m_fixHeight = 0;
     bool m_rubberBandActive = false;
     int m_rubberBand[4] = {0, 0, 0, 0};
     // The grid's vertices, reused from frame to frame.
