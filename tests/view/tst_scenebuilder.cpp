@@ -1,4 +1,5 @@
 #include "testenvironment.h"
+#include "view/pastebuffer.h"
 #include "view/scenebuilder.h"
 #include "view/selection.h"
 #include "view/texturesource.h"
@@ -21,21 +22,22 @@ public:
         int id;
         int hue;
         bool partialHue;
+        bool translucent;
     };
 
-    TexInfo staticTexture(int id, int hue, bool partialHue, bool) override
+    TexInfo staticTexture(int id, int hue, bool partialHue, bool translucent) override
     {
-        requests.append({'s', id, hue, partialHue});
+        requests.append({'s', id, hue, partialHue, translucent});
         return {quint32(100000 + id), 32, 64, 20, 30};
     }
-    TexInfo landTexture(int id, int hue, bool partialHue, bool) override
+    TexInfo landTexture(int id, int hue, bool partialHue, bool translucent) override
     {
-        requests.append({'l', id, hue, partialHue});
+        requests.append({'l', id, hue, partialHue, translucent});
         return {quint32(200000 + id), 64, 64, 44, 44};
     }
-    TexInfo texmapTexture(int id, int hue, bool partialHue, bool) override
+    TexInfo texmapTexture(int id, int hue, bool partialHue, bool translucent) override
     {
-        requests.append({'t', id, hue, partialHue});
+        requests.append({'t', id, hue, partialHue, translucent});
         if (badTexmaps.contains(id))
             return {};
         return {quint32(300000 + id), 64, 64, 64, 64};
@@ -336,6 +338,119 @@ private slots:
         QVERIFY(sawStatic && sawTerrain);
         // The pick record keeps the tile's own hue.
         QCOMPARE(frame.builder.staticsPicks().first().hue, 7);
+    }
+
+    void staticsPreviewAtThePlacementAltitude_data()
+    {
+        QTest::addColumn<bool>("translucent");
+        QTest::newRow("ghost cursor tiles") << true;
+        QTest::newRow("solid") << false;
+    }
+
+    void staticsPreviewAtThePlacementAltitude()
+    {
+        QFETCH(bool, translucent);
+        ViewWorld world([](MapFileWriter &map, StaticsWriter &statics) {
+            map.setCell(5, 100, 4, 3);
+            map.setCell(6, 100, 4, 7);
+            statics.addStatic(5, 100, 1300, 20);
+        });
+        QVERIFY(world.ok);
+        PasteBuffer buffer;
+        Tile post(1301, 0, 2, 1, &world.tileData);
+        buffer.insert(post);
+        Tile block(1300, 9, 0, 1, &world.tileData);
+        block.x = 1;
+        buffer.insert(block);
+
+        Frame frame;
+        frame.options.editStatics = true;
+        frame.options.editTerrain = false;
+        ScenePreview preview;
+        preview.buffer = &buffer;
+        preview.hoverCell = QPoint(5, 100);
+        preview.translucent = translucent;
+        frame.view.setSize(200, 200);
+        frame.view.setCenter(5, 100);
+        frame.builder.build(world.facet.get(), 0, frame.view, frame.options, nullptr, &preview);
+
+        // After the cell's own tiles, on the hover cell's ground (z 3).
+        QStringList order = drawn(frame);
+        order.removeAll(QStringLiteral("l0"));
+        QCOMPARE(order, (QStringList{"l4", "s1300", "s1301", "l4", "s1300"}));
+        QList<RecordingTextures::Request> previewed;
+        for (const RecordingTextures::Request &r : frame.textures.requests) {
+            if (r.translucent)
+                previewed.append(r);
+        }
+        QCOMPARE(previewed.size(), translucent ? 2 : 0);
+        QList<PickRecord> picks = frame.builder.staticsPicks();
+        QCOMPARE(picks.size(), translucent ? 1 : 3);
+        if (!translucent) {
+            QCOMPARE(picks.at(1).id, 1301);
+            QCOMPARE(picks.at(1).z, 5);
+            QCOMPARE(picks.at(2).id, 1300);
+            QCOMPARE(QPoint(picks.at(2).x, picks.at(2).y), QPoint(6, 100));
+            QCOMPARE(picks.at(2).z, 3);
+            QCOMPARE(picks.at(2).hue, 9);
+        }
+    }
+
+    void terrainPreviewCoversItsCellAndBendsTheNeighbours_data()
+    {
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("plain") << false;
+        // Ctrl puts the tile on its own ground: nothing is raised.
+        QTest::newRow("ctrl") << true;
+    }
+
+    void terrainPreviewCoversItsCellAndBendsTheNeighbours()
+    {
+        QFETCH(bool, ctrl);
+        ViewWorld world([](MapFileWriter &map, StaticsWriter &) {
+            map.setCell(4, 100, 3, 0);
+            map.setCell(5, 100, 4, 0);
+        });
+        QVERIFY(world.ok);
+        PasteBuffer buffer;
+        buffer.insert(Tile(3, 0, 4, 0, &world.tileData));
+
+        Frame frame;
+        ScenePreview preview;
+        preview.buffer = &buffer;
+        preview.hoverCell = QPoint(5, 100);
+        preview.placement.ctrl = ctrl;
+        frame.view.setSize(200, 200);
+        frame.view.setCenter(5, 100);
+        frame.builder.build(world.facet.get(), 0, frame.view, frame.options, nullptr, &preview);
+
+        bool ownDrawn = false;
+        bool previewDrawn = false;
+        for (const RecordingTextures::Request &r : frame.textures.requests) {
+            ownDrawn = ownDrawn || (r.kind == 'l' && r.id == 4);
+            previewDrawn = previewDrawn || (r.translucent && (r.kind == 'l' || r.kind == 't'));
+        }
+        QVERIFY(!ownDrawn);
+        QVERIFY(previewDrawn);
+        // The covered cell is still outlined, but neither it nor the
+        // translucent preview can be picked as terrain.
+        bool covered = false;
+        for (const PickRecord &r : frame.builder.cellPicks())
+            covered = covered || (r.x == 5 && r.y == 100 && r.id == 4);
+        QVERIFY(covered);
+        for (const PickRecord &r : frame.builder.terrainPicks())
+            QVERIFY(!(r.x == 5 && r.y == 100));
+
+        // The west neighbour (texture map 5) meets the previewed altitude 4
+        // with its east corner.
+        int west = 0;
+        for (const PickRecord &r : frame.builder.terrainPicks()) {
+            if (r.x == 4 && r.y == 100) {
+                ++west;
+                QCOMPARE(r.c1, QPoint(0, ctrl ? 0 : 16));
+            }
+        }
+        QCOMPARE(west, 1);
     }
 
     void offFacetCellsAreSkipped()
