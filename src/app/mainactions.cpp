@@ -63,6 +63,12 @@ void MainActions::buildFileMenu()
         connect(m_open[i], &QAction::triggered, m_window, [this, i] { m_window->openScroll(i); });
     }
     file->addSeparator();
+    m_save = action(file, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_save->setIcon(Icons::themed(QStringLiteral("document-save"), QStringLiteral("filesave")));
+    file->addSeparator();
+    windowCommand(action(file, QStringLiteral("Capture")), &GLScroll::capture)
+        ->setIcon(Icons::themed(QStringLiteral("camera-photo"), QStringLiteral("capture.png")));
+    file->addSeparator();
     m_exit = action(file, QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(m_exit, &QAction::triggered, m_window, &MainWindow::close);
     m_window->menuBar()->addMenu(file);
@@ -78,16 +84,87 @@ void MainActions::buildEditMenu()
     m_editGroup->addAction(m_editStatics);
     edit->addSeparator();
 
+    m_undo = action(edit, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_undo->setIcon(Icons::themed(QStringLiteral("edit-undo"), QStringLiteral("undo")));
+    m_undo->setEnabled(false);
+    connect(m_undo, &QAction::triggered, m_window, &MainWindow::undo);
+    m_redo = action(edit, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_redo->setIcon(Icons::themed(QStringLiteral("edit-redo"), QStringLiteral("redo")));
+    m_redo->setEnabled(false);
+    connect(m_redo, &QAction::triggered, m_window, &MainWindow::redo);
+    edit->addSeparator();
+
+    const QIcon copyIcon = Icons::themed(QStringLiteral("edit-copy"), QStringLiteral("editcopy"));
+    windowCommand(action(edit, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X)), &GLScroll::cut)
+        ->setIcon(Icons::themed(QStringLiteral("edit-cut"), QStringLiteral("editcut")));
+    windowCommand(action(edit, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)), &GLScroll::copy)
+        ->setIcon(copyIcon);
+    windowCommand(action(edit, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)), &GLScroll::paste)
+        ->setIcon(Icons::themed(QStringLiteral("edit-paste"), QStringLiteral("editpaste")));
+    windowCommand(action(edit, QStringLiteral("Copy as XML"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)),
+                  &GLScroll::copyAsXML)
+        ->setIcon(copyIcon);
+    edit->addSeparator();
+
+    windowCommand(action(edit, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete)), &GLScroll::del);
+    QMenu *insert = edit->addMenu(QStringLiteral("Insert"));
+    windowCommand(action(insert, QStringLiteral("Item"), QKeySequence(Qt::Key_Insert)), &GLScroll::insertItem);
+    edit->addSeparator();
+
+    QMenu *adjust = edit->addMenu(QStringLiteral("Adjust"));
+    const struct {
+        const char *text;
+        Qt::Key key;
+        void (GLScroll::*slot)();
+    } adjusts[] = {{"Left", Qt::Key_Left, &GLScroll::adjustLeft},
+                   {"Right", Qt::Key_Right, &GLScroll::adjustRight},
+                   {"Up", Qt::Key_Up, &GLScroll::adjustUp},
+                   {"Down", Qt::Key_Down, &GLScroll::adjustDown},
+                   {"DiagLeftUp", Qt::Key_Home, &GLScroll::adjustHome},
+                   {"DiagRightUp", Qt::Key_PageUp, &GLScroll::adjustPgUp},
+                   {"DiagLeftDown", Qt::Key_End, &GLScroll::adjustEnd},
+                   {"DiagRightDown", Qt::Key_PageDown, &GLScroll::adjustPgDn},
+                   {"Altitude Up", Qt::Key_Equal, &GLScroll::adjustAltUp},
+                   {"Altitude Down", Qt::Key_Minus, &GLScroll::adjustAltDown}};
+    for (const auto &entry : adjusts)
+        windowCommand(action(adjust, QString::fromLatin1(entry.text), QKeySequence(entry.key)), entry.slot);
+    edit->addSeparator();
+
+    windowCommand(action(edit, QStringLiteral("Altitude"), QKeySequence(Qt::ALT | Qt::Key_A)),
+                  &GLScroll::setAltitude);
+    windowCommand(action(edit, QStringLiteral("Offset from ground altitude"), QKeySequence(Qt::ALT | Qt::Key_Z)),
+                  &GLScroll::offsetFromGroundAltitude);
+    windowCommand(action(edit, QStringLiteral("Hue"), QKeySequence(Qt::ALT | Qt::Key_H)), &GLScroll::setHue);
+    edit->addSeparator();
+
     QMenu *scroll = edit->addMenu(QStringLiteral("Scroll"));
     const struct {
         const char *text;
         Qt::Key key;
-    } scrolls[8] = {{"North", Qt::Key_E}, {"Northeast", Qt::Key_D}, {"East", Qt::Key_C},
-                    {"Southeast", Qt::Key_S}, {"South", Qt::Key_Z}, {"Southwest", Qt::Key_A},
-                    {"West", Qt::Key_Q}, {"Northwest", Qt::Key_W}};
-    for (int i = 0; i < 8; ++i)
-        m_scroll[i] = action(scroll, QString::fromLatin1(scrolls[i].text), QKeySequence(scrolls[i].key));
+        void (GLScroll::*slot)();
+    } scrolls[] = {{"North", Qt::Key_E, &GLScroll::scrollNorth},
+                   {"Northeast", Qt::Key_D, &GLScroll::scrollNortheast},
+                   {"East", Qt::Key_C, &GLScroll::scrollEast},
+                   {"Southeast", Qt::Key_S, &GLScroll::scrollSoutheast},
+                   {"South", Qt::Key_Z, &GLScroll::scrollSouth},
+                   {"Southwest", Qt::Key_A, &GLScroll::scrollSouthwest},
+                   {"West", Qt::Key_Q, &GLScroll::scrollWest},
+                   {"Northwest", Qt::Key_W, &GLScroll::scrollNorthwest}};
+    for (const auto &entry : scrolls)
+        windowCommand(action(scroll, QString::fromLatin1(entry.text), QKeySequence(entry.key)), entry.slot);
+    edit->addSeparator();
+
+    // Each window asks for the height itself; its view reports whether
+    // fixing is on.
+    m_fixHeight = checkable(edit, QStringLiteral("Fix height of new tiles to..."), QKeySequence(Qt::Key_F), false);
+    windowCommand(m_fixHeight, &GLScroll::fixHeight);
     m_window->menuBar()->addMenu(edit);
+}
+
+QAction *MainActions::windowCommand(QAction *action, void (GLScroll::*slot)())
+{
+    m_windowCommands.append({action, slot});
+    return action;
 }
 
 void MainActions::buildViewMenu(Clip *clip)
@@ -180,12 +257,12 @@ void MainActions::connectWindow(GLScroll *window)
         connect(view, toggle.state, action, [this, action](bool on) { announce(action, on); });
     }
 
-    void (GLScroll::*const scrolls[8])() = {
-        &GLScroll::scrollNorth, &GLScroll::scrollNortheast, &GLScroll::scrollEast,
-        &GLScroll::scrollSoutheast, &GLScroll::scrollSouth, &GLScroll::scrollSouthwest,
-        &GLScroll::scrollWest, &GLScroll::scrollNorthwest};
-    for (int i = 0; i < 8; ++i)
-        connect(m_scroll[i], &QAction::triggered, window, scrolls[i]);
+    for (const auto &[action, slot] : m_windowCommands)
+        connect(action, &QAction::triggered, window, slot);
+    connect(m_save, &QAction::triggered, window, &GLScroll::save);
+    connect(view, &GLWidget::fixHeightStatus, m_fixHeight, &QAction::setChecked);
+    connect(view, &GLWidget::sigUndo, m_undo, &QAction::setEnabled);
+    connect(view, &GLWidget::sigRedo, m_redo, &QAction::setEnabled);
 
     connect(m_goto, &QAction::triggered, window, &GLScroll::gotoPoint);
     connect(this, &MainActions::scaleChosen, window, &GLScroll::setScale);

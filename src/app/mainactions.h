@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
+
+#include <utility>
 
 class Clip;
 class Facet;
@@ -47,6 +50,8 @@ signals:
 
 private:
     QAction *action(QMenu *menu, const QString &text, const QKeySequence &shortcut = {});
+    // Registers action as a command that goes to every facet window's slot.
+    QAction *windowCommand(QAction *action, void (GLScroll::*slot)());
     QAction *checkable(QMenu *menu, const QString &text, const QKeySequence &shortcut, bool checked);
     void buildFileMenu();
     void buildEditMenu();
@@ -62,12 +67,16 @@ private:
     QDockWidget *m_clipDock = nullptr;
 
     QAction *m_open[5] = {};
+    QAction *m_save = nullptr;
     QAction *m_exit = nullptr;
+    QList<std::pair<QAction *, void (GLScroll::*)()>> m_windowCommands;
 
     QActionGroup *m_editGroup = nullptr;
     QAction *m_editTerrain = nullptr;
     QAction *m_editStatics = nullptr;
-    QAction *m_scroll[8] = {};
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    QAction *m_fixHeight = nullptr;
 
     QAction *m_showTerrain = nullptr;
     QAction *m_showStatics = nullptr;

@@ -281,6 +281,18 @@ void MainWindow::setMinClip(int bottom)
         window->setMin(bottom);
 }
 
+void MainWindow::undo()
+{
+    if (GLScroll *window = m_facetWindows->activeWindow())
+        window->undo();
+}
+
+void MainWindow::redo()
+{
+    if (GLScroll *window = m_facetWindows->activeWindow())
+        window->redo();
+}
+
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     passModifiers(event);

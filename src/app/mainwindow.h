@@ -76,6 +76,8 @@ public slots:
     void setClip(bool on);
     void setMaxClip(int top);
     void setMinClip(int bottom);
+    void undo();
+    void redo();
 
     void setScale(int step);
     void popupMenuWindow();

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "data/tile.h"
 #include "facet/facet.h"
+#include "facet/mapblock.h"
 #include "gamedatafiles.h"
 #include "mapfilewriter.h"
 #include "messagerecorder.h"
@@ -103,6 +104,35 @@ private slots:
         QCOMPARE(texts, (QStringList{"&File", "Edit", "View", "Options", "Window", "Help", "About"}));
     }
 
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("entries");
+
+        QTest::newRow("File") << "&File" << QStringList{"Open", "-", "&Save", "-", "Capture", "-", "E&xit"};
+        QTest::newRow("Edit") << "Edit"
+                              << QStringList{"Terrain", "Statics", "-", "Undo", "Redo", "-", "Cut", "Copy",
+                                             "Paste", "Copy as XML", "-", "Delete", "Insert", "-", "Adjust",
+                                             "-", "Altitude", "Offset from ground altitude", "Hue", "-",
+                                             "Scroll", "-", "Fix height of new tiles to..."};
+        QTest::newRow("View") << "View" << QStringList{"Terrain", "Statics", "-", "Grid", "Flat", "-", "Clipper"};
+        QTest::newRow("Options") << "Options"
+                                 << QStringList{"Goto", "Scale", "Grid Line Color", "Ghost Cursor Tiles", "-",
+                                                "Dif save", "Mul Locations"};
+    }
+
+    void menuEntries()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, entries);
+
+        MainWindow window;
+        QStringList texts;
+        for (QAction *action : findMenu(window, menu)->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts, entries);
+    }
+
     void actionTable_data()
     {
         QTest::addColumn<QString>("menu");
@@ -110,16 +140,42 @@ private slots:
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::addColumn<bool>("checkable");
         QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("icon");
 
         const auto row = [](const char *menu, const char *text, QKeySequence key, bool checkable,
-                            bool checked) {
+                            bool checked, bool enabled = true, bool icon = false) {
             QTest::addRow("%s %s", menu, text) << QString::fromLatin1(menu) << QString::fromLatin1(text)
-                                               << key << checkable << checked;
+                                               << key << checkable << checked << enabled << icon;
         };
         row("&File", "Tokuno Islands", {}, false, false);
+        row("&File", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), false, false, true, true);
+        row("&File", "Capture", {}, false, false, true, true);
         row("&File", "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4), false, false);
         row("Edit", "Terrain", QKeySequence(Qt::Key_F1), true, true);
         row("Edit", "Statics", QKeySequence(Qt::Key_F2), true, false);
+        row("Edit", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false, false, false, true);
+        row("Edit", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), false, false, false, true);
+        row("Edit", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), false, false, true, true);
+        row("Edit", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), false, false, true, true);
+        row("Edit", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), false, false, true, true);
+        row("Edit", "Copy as XML", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), false, false, true, true);
+        row("Edit", "Delete", QKeySequence(Qt::Key_Delete), false, false);
+        row("Edit", "Item", QKeySequence(Qt::Key_Insert), false, false);
+        row("Edit", "Left", QKeySequence(Qt::Key_Left), false, false);
+        row("Edit", "Right", QKeySequence(Qt::Key_Right), false, false);
+        row("Edit", "Up", QKeySequence(Qt::Key_Up), false, false);
+        row("Edit", "Down", QKeySequence(Qt::Key_Down), false, false);
+        row("Edit", "DiagLeftUp", QKeySequence(Qt::Key_Home), false, false);
+        row("Edit", "DiagRightUp", QKeySequence(Qt::Key_PageUp), false, false);
+        row("Edit", "DiagLeftDown", QKeySequence(Qt::Key_End), false, false);
+        row("Edit", "DiagRightDown", QKeySequence(Qt::Key_PageDown), false, false);
+        row("Edit", "Altitude Up", QKeySequence(Qt::Key_Equal), false, false);
+        row("Edit", "Altitude Down", QKeySequence(Qt::Key_Minus), false, false);
+        row("Edit", "Altitude", QKeySequence(Qt::ALT | Qt::Key_A), false, false);
+        row("Edit", "Offset from ground altitude", QKeySequence(Qt::ALT | Qt::Key_Z), false, false);
+        row("Edit", "Hue", QKeySequence(Qt::ALT | Qt::Key_H), false, false);
+        row("Edit", "Fix height of new tiles to...", QKeySequence(Qt::Key_F), true, false);
         row("Edit", "North", QKeySequence(Qt::Key_E), false, false);
         row("Edit", "Northeast", QKeySequence(Qt::Key_D), false, false);
         row("Edit", "East", QKeySequence(Qt::Key_C), false, false);
@@ -152,6 +208,8 @@ private slots:
         QFETCH(QKeySequence, shortcut);
         QFETCH(bool, checkable);
         QFETCH(bool, checked);
+        QFETCH(bool, enabled);
+        QFETCH(bool, icon);
 
         MainWindow window;
         QAction *action = findAction(window, menu, text);
@@ -159,7 +217,8 @@ private slots:
         QCOMPARE(action->shortcut(), shortcut);
         QCOMPARE(action->isCheckable(), checkable);
         QCOMPARE(action->isChecked(), checked);
-        QVERIFY(action->isEnabled());
+        QCOMPARE(action->isEnabled(), enabled);
+        QCOMPARE(!action->icon().isNull(), icon);
     }
 
     void openIconAndCancelOnTheWindow()
@@ -264,6 +323,43 @@ private slots:
         QTRY_COMPARE(window.workspace()->subWindowList().size(), 1);
         QTest::keyClick(&window, Qt::Key_W);
         QCOMPARE(window.window(3)->position(), QPoint(70, 78));
+    }
+
+    void undoReachesOnlyTheActiveWindow()
+    {
+        MainWindow window;
+        Tile item(GameDataFiles::StaticId, 0, 0, 1, window.tileData());
+        item.x = 50;
+        item.y = 60;
+        for (int i : {0, 2})
+            QVERIFY(window.facet(i)->placeTile(50, 60, item, 0));
+        QVERIFY(activate(window));
+        const auto altitude = [&window](int facet) {
+            const QList<Tile> tiles = window.facet(facet)->block(50, 60, 0)->statics(50, 60);
+            return tiles.size() == 1 ? int(tiles.at(0).z) : -1000;
+        };
+        for (int index : {0, 3}) {
+            window.openScroll(index);
+            GLWidget *view = window.window(index)->view();
+            QVERIFY(window.window(index)->goTo(50, 60));
+            view->setEditStatics(true);
+            view->repaint();
+            QTRY_VERIFY(!view->staticsPicks().isEmpty());
+            view->selection().add(view->staticsPicks().constFirst());
+        }
+        QAction *undo = findAction(window, QStringLiteral("Edit"), QStringLiteral("Undo"));
+
+        QTest::keyClick(&window, Qt::Key_Equal); // every window raises its own selection
+        QCOMPARE(altitude(0), 1);
+        QCOMPARE(altitude(2), 1);
+        QVERIFY(undo->isEnabled());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(altitude(2), 0);
+        QCOMPARE(altitude(0), 1);
+        QVERIFY(!undo->isEnabled()); // Malas announced it has nothing left
+        window.redo();
+        QCOMPARE(altitude(2), 1);
+        QCOMPARE(altitude(0), 1);
     }
 
     void checkActionsFollowTheViewThatAnnounced()
