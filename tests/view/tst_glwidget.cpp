@@ -1,46 +1,9 @@
 #include "app/glformat.h"
-#include "data/texmgr.h"
-#include "facet/mapblock.h"
 #include "testenvironment.h"
-#include "view/glwidget.h"
-#include "viewworld.h"
+#include "viewrig.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-
-// A map view of a ViewWorld in its own 200 x 200 window, with pixels read
-// back from its framebuffer. World point (wx, wy) lies at widget pixel
-// (100 + wx, 100 - wy) at scale 1.0.
-class Rig
-{
-public:
-    explicit Rig(const std::function<void(MapFileWriter &, StaticsWriter &)> &build)
-        : world(build)
-        , textures(&world.art, &world.hues)
-        , view(&world.art, &world.tileData, world.facet.get(), 0, &textures)
-    {
-        view.resize(200, 200);
-        view.gotoPoint(QPoint(5, 100));
-        view.show();
-    }
-
-    bool exposed() { return world.ok && QTest::qWaitForWindowExposed(&view); }
-
-    void grab() { image = view.grabFramebuffer(); }
-
-    // The colour of the pixel whose area holds world point (wx, wy) - 0.5.
-    QRgb at(int wx, int wy) const { return image.pixel(100 + wx, 100 - wy) & 0xFFFFFF; }
-
-    Tile staticAt(int x, int y)
-    {
-        return world.facet->block(x, y, 0)->statics(x, y).first();
-    }
-
-    ViewWorld world;
-    TexMgr textures;
-    GLWidget view;
-    QImage image;
-};
 
 namespace {
 QRgb rgb(quint16 color)

@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -23,7 +24,8 @@
 // Land 3 (texture map 5) and land 4 (no texture map) are solid diamonds;
 // land 2 is never drawn outside flat mode. Static 1300 is a 20 x 30 block
 // standing in the background, static 1301 a 10 x 40 block of height 5 with
-// the partial hue flag, static 1 is never drawn outside flat mode. Texture
+// the partial hue flag, static 1302 a 20 x 30 pane whose left half (columns
+// 0 to 9) is transparent, static 1 is never drawn outside flat mode. Texture
 // map 5 is a 64 x 64 square. Hue 53 turns every pixel into HueColor.
 class ViewWorld
 {
@@ -38,6 +40,7 @@ public:
     static constexpr quint16 Texmap5Color = (2 << 10) | (10 << 5) | 28;   // blue
     static constexpr quint16 Static1300Color = (28 << 10) | (2 << 5) | 2; // red
     static constexpr quint16 Static1301Color = (16 << 10) | (16 << 5) | 16; // grey
+    static constexpr quint16 Static1302Color = (2 << 10) | (28 << 5) | 2; // bright green
     static constexpr quint16 Static1Color = (0 << 10) | (28 << 5) | 28;   // cyan
     static constexpr quint16 HueColor = (30 << 10) | (0 << 5) | 30;       // magenta
 
@@ -60,6 +63,7 @@ public:
         tiles.setItem(1, 0, 0, QStringLiteral("nodraw"));
         tiles.setItem(1300, 1, 0, QStringLiteral("block"));
         tiles.setItem(1301, 0x40000, 5, QStringLiteral("post"));
+        tiles.setItem(1302, 0, 0, QStringLiteral("pane"));
 
         ArtWriter art;
         art.setLand(2, filled(44, 44, Land2Color));
@@ -68,6 +72,10 @@ public:
         art.setStatic(1, 20, 20, filled(20, 20, Static1Color));
         art.setStatic(1300, 20, 30, filled(20, 30, Static1300Color));
         art.setStatic(1301, 10, 40, filled(10, 40, Static1301Color));
+        QVector<quint16> pane = filled(20, 30, Static1302Color);
+        for (int row = 0; row < 30; ++row)
+            std::fill_n(pane.begin() + row * 20, 10, quint16(0));
+        art.setStatic(1302, 20, 30, pane);
 
         TexMapWriter texmaps;
         texmaps.setTexmap(5, 64, filled(64, 64, Texmap5Color));
