@@ -360,6 +360,11 @@ private slots:
         window.redo();
         QCOMPARE(altitude(2), 1);
         QCOMPARE(altitude(0), 1);
+
+        // Escape cancels in every window: the selections go.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.window(0)->view()->selection().isEmpty(Selection::Statics));
+        QVERIFY(window.window(3)->view()->selection().isEmpty(Selection::Statics));
     }
 
     void checkActionsFollowTheViewThatAnnounced()
@@ -393,6 +398,12 @@ private slots:
         findAction(window, QStringLiteral("Options"), QStringLiteral("Ghost Cursor Tiles"))->trigger();
         QVERIFY(!felucca->ghostCursorTiles());
         QVERIFY(!malas->ghostCursorTiles());
+
+        QAction *fixHeight = findAction(window, QStringLiteral("Edit"), QStringLiteral("Fix height of new tiles to..."));
+        malas->setFixHeight(true, 12);
+        QVERIFY(fixHeight->isChecked());
+        felucca->query();
+        QVERIFY(!fixHeight->isChecked());
     }
 
     void windowMenuListsOpenWindows()
