@@ -263,6 +263,8 @@ private slots:
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("qx/statics")));
         QCOMPARE(rig.view.pasteBuffer().tileCount(), 1);
 
+        // Two moves: a move to where the pointer already is would not reach the view.
+        QTest::mouseMove(&rig.view, rig.cellPoint(6, 100, 6) + QPoint(2, 1));
         QTest::mouseMove(&rig.view, rig.cellPoint(6, 100, 6));
         QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(6, 100, 6));
         QVERIFY(!rig.view.isPasting());

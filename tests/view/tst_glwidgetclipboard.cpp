@@ -1,0 +1,404 @@
+#include "app/glformat.h"
+#include "testenvironment.h"
+#include "view/mimemgr.h"
+#include "view/tilegroup.h"
+#include "view/undomgr.h"
+#include "viewrig.h"
+
+#include <QClipboard>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+const QRgb Background = 0xC0C0C0;
+
+void editStatics(Rig &rig)
+{
+    rig.view.setEditTerrain(false);
+    rig.view.setEditStatics(true);
+    rig.grab();
+}
+
+// Moves the pointer to point; a move to where the pointer already is would
+// not reach the view.
+void hover(Rig &rig, QPoint point)
+{
+    QTest::mouseMove(&rig.view, point + QPoint(2, 1));
+    QTest::mouseMove(&rig.view, point);
+}
+
+QMimeData *rawMime(const QString &type, const QByteArray &bytes)
+{
+    auto *mime = new QMimeData;
+    mime->setData(type, bytes);
+    return mime;
+}
+
+// Sends a drag entering the view at point, moving there and dropping;
+// returns the drop event's accepted action (IgnoreAction when refused).
+Qt::DropAction dropAt(QWidget *view, QPoint point, const QMimeData *data, Qt::DropActions actions,
+                      Qt::KeyboardModifiers modifiers = {})
+{
+    QDragEnterEvent enter(point, actions, data, Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(view, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(point, actions, data, Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(view, &move);
+    QDropEvent drop(point, actions, data, Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(view, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+}
+
+class TestGLWidgetClipboard : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        TestEnvironment::isolateSettings();
+        GLFormat::setDefaults();
+    }
+
+private slots:
+    void pastePlacesTheCopiedGroup_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("fixHeight");
+        QTest::addColumn<int>("firstZ");
+        QTest::addColumn<int>("secondZ");
+
+        // Copied on ground 3 at (10, 20, z 5) and (12, 21, z 8); pasted with
+        // its corner on (5, 100), ground 10, the second landing on (7, 101),
+        // ground 1.
+        QTest::newRow("on the ground under the pointer") << 0 << false << 12 << 15;
+        QTest::newRow("shift keeps the copied altitudes") << int(Qt::ShiftModifier) << false << 5 << 8;
+        QTest::newRow("ctrl puts each on its own ground") << int(Qt::ControlModifier) << false << 10 << 1;
+        QTest::newRow("fixed height") << 0 << true << 40 << 40;
+    }
+
+    void pastePlacesTheCopiedGroup()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, fixHeight);
+        QFETCH(int, firstZ);
+        QFETCH(int, secondZ);
+        Rig rig([](MapFileWriter &map, StaticsWriter &statics) {
+            map.setCell(10, 20, 4, 3);
+            map.setCell(5, 100, 4, 10);
+            map.setCell(7, 101, 4, 1);
+            statics.addStatic(10, 20, 1300, 5);
+            statics.addStatic(12, 21, 1301, 8, 1150);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(10, 20));
+        rig.view.selection().add(rig.staticAt(12, 21));
+        rig.view.copy();
+        if (fixHeight)
+            rig.view.setFixHeight(true, 40);
+
+        rig.view.paste();
+        QVERIFY(rig.view.isPasting());
+        QCOMPARE(rig.view.pasteBuffer().tileCount(), 2);
+        hover(rig, rig.cellPoint(5, 100, 10));
+        QCOMPARE(rig.view.hoverCell(), QPoint(5, 100));
+        QTest::mouseClick(&rig.view, Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
+                          rig.cellPoint(5, 100, 10));
+        QVERIFY(!rig.view.isPasting());
+        QCOMPARE(rig.statics(5, 100).size(), 1);
+        QCOMPARE(rig.staticAt(5, 100).z, qint16(firstZ));
+        QCOMPARE(rig.statics(7, 101).size(), 1);
+        QCOMPARE(rig.staticAt(7, 101).z, qint16(secondZ));
+        QCOMPARE(rig.staticAt(7, 101).hue, quint16(1150));
+        // The copies are the selection now; the originals stay.
+        QVERIFY(rig.view.selection().contains(rig.staticAt(5, 100)));
+        QVERIFY(rig.view.selection().contains(rig.staticAt(7, 101)));
+        QCOMPARE(rig.statics(10, 20).size(), 1);
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+        rig.view.undo();
+        QVERIFY(rig.statics(5, 100).isEmpty());
+        QVERIFY(rig.statics(7, 101).isEmpty());
+    }
+
+    void pastedAltitudeStopsAt127()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &statics) {
+            map.setCell(5, 100, 4, 10);
+            statics.addStatic(10, 20, 1300, 120);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(10, 20));
+        rig.view.copy();
+        rig.view.paste();
+        hover(rig, rig.cellPoint(5, 100, 10));
+        QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(5, 100, 10));
+        QCOMPARE(rig.staticAt(5, 100).z, qint16(127));
+    }
+
+    void previewFollowsThePointerUntilCancelled()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &statics) { statics.addStatic(10, 20, 1300, 0); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(10, 20));
+        rig.view.copy();
+        rig.view.paste();
+        hover(rig, rig.cellPoint(7, 100));
+        rig.grab();
+        const QPoint s = rig.view.viewGeometry().cellPosition(7, 100);
+        QVERIFY(rig.at(s.x(), s.y() - 29) != Background);
+        QVERIFY(rig.statics(7, 100).isEmpty());
+        QCOMPARE(rig.view.cursor().shape(), Qt::PointingHandCursor);
+
+        rig.view.cancel();
+        QVERIFY(!rig.view.isPasting());
+        QCOMPARE(rig.view.cursor().shape(), Qt::ArrowCursor);
+        rig.grab();
+        QCOMPARE(rig.at(s.x(), s.y() - 29), Background);
+        // The selection is still there for the next cancel.
+        QVERIFY(!rig.view.selection().isEmpty(Selection::Statics));
+    }
+
+    void pasteOfTheOtherLayersTypeDoesNothing()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &statics) { statics.addStatic(5, 100, 1300, 0); });
+        QVERIFY(rig.exposed());
+        rig.view.selection().add(rig.terrain(5, 100));
+        rig.view.copy();
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("qx/terrain")));
+        editStatics(rig);
+        rig.view.paste();
+        QVERIFY(!rig.view.isPasting());
+
+        rig.view.selection().add(rig.staticAt(5, 100));
+        rig.view.copy();
+        rig.view.setEditTerrain(true);
+        rig.view.setEditStatics(false);
+        rig.view.paste();
+        QVERIFY(!rig.view.isPasting());
+    }
+
+    void malformedClipboardPlacesNothing()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &) {});
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        QGuiApplication::clipboard()->setMimeData(
+            rawMime(QStringLiteral("qx/statics"), QByteArray("\x06\x00\x00\x00\x31\x00\x2e\x00", 8)));
+        rig.view.paste();
+        QVERIFY(rig.view.isPasting());
+        QVERIFY(rig.view.pasteBuffer().isEmpty());
+        hover(rig, rig.cellPoint(5, 100));
+        QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(5, 100));
+        QVERIFY(!rig.view.isPasting());
+        QVERIFY(rig.statics(5, 100).isEmpty());
+        QVERIFY(!rig.view.undoManager()->canUndo());
+    }
+
+    void cutOnlyInStaticsEditing()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &statics) {
+            map.setCell(5, 100, 4, 2);
+            statics.addStatic(5, 100, 1300, 6);
+        });
+        QVERIFY(rig.exposed());
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        rig.view.selection().add(rig.terrain(5, 100));
+        rig.view.cut();
+        QCOMPARE(rig.terrain(5, 100).id, quint16(4));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(!rig.view.undoManager()->canUndo());
+
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(5, 100));
+        rig.view.cut();
+        QVERIFY(rig.statics(5, 100).isEmpty());
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+        MimeMgr mime(&rig.world.tileData);
+        int x = 0;
+        int y = 0;
+        qint16 z = 0;
+        const PasteBuffer buffer = mime.decode(1, QGuiApplication::clipboard()->mimeData(), x, y, z);
+        QCOMPARE(QPoint(x, y), QPoint(5, 100));
+        QCOMPARE(z, qint16(2));
+        QCOMPARE(buffer.tileCount(), 1);
+        QCOMPARE(buffer.at(0).first().z, qint16(4));
+    }
+
+    void draggingStaticsWithinTheViewMovesThem()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &statics) {
+            statics.addStatic(5, 100, 1300, 0);
+            statics.addStatic(6, 100, 1301, 0);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.staticPoint(5, 100));
+        QTest::mouseClick(&rig.view, Qt::LeftButton, Qt::ControlModifier, rig.staticPoint(6, 100));
+
+        // The drag runs its own event loop: the drop is sent from inside it,
+        // then Escape ends it.
+        bool dragging = false;
+        Qt::DropAction action = Qt::IgnoreAction;
+        const QPoint target = rig.cellPoint(6, 101);
+        QTimer::singleShot(50, [&] {
+            auto *drag = rig.view.findChild<QDrag *>();
+            dragging = drag != nullptr;
+            if (drag)
+                action = dropAt(&rig.view, target, drag->mimeData(), Qt::MoveAction);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&rig.view, &escape);
+        });
+        const QPoint start = rig.staticPoint(5, 100);
+        QTest::mousePress(&rig.view, Qt::LeftButton, {}, start);
+        QTest::mouseMove(&rig.view, start + QPoint(20, 0));
+        QTest::mouseRelease(&rig.view, Qt::LeftButton, {}, start + QPoint(20, 0));
+        QVERIFY(dragging);
+        QCOMPARE(action, Qt::MoveAction);
+
+        QVERIFY(rig.statics(5, 100).isEmpty());
+        QVERIFY(rig.statics(6, 100).isEmpty());
+        QCOMPARE(rig.staticAt(6, 101).id, quint16(1300));
+        QCOMPARE(rig.staticAt(7, 101).id, quint16(1301));
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+        rig.view.undo();
+        QCOMPARE(rig.staticAt(5, 100).id, quint16(1300));
+        QCOMPARE(rig.staticAt(6, 100).id, quint16(1301));
+        QVERIFY(rig.statics(6, 101).isEmpty());
+        QVERIFY(rig.statics(7, 101).isEmpty());
+    }
+
+    void droppingStaticsIntoAnotherViewCopiesThem()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &statics) {
+            map.setCell(6, 101, 4, 5);
+            statics.addStatic(5, 100, 1300, 2);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(5, 100));
+        std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
+            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+
+        GLWidget other(&rig.world.art, &rig.world.tileData, rig.world.facet.get(), 0, &rig.textures);
+        other.resize(200, 200);
+        other.gotoPoint(QPoint(5, 100));
+        other.setEditTerrain(false);
+        other.setEditStatics(true);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.grabFramebuffer();
+        // A proposed move from elsewhere is still a copy.
+        QVERIFY(dropAt(&other, rig.cellPoint(6, 101, 5), data.get(), Qt::MoveAction) != Qt::IgnoreAction);
+        QCOMPARE(rig.staticAt(5, 100).z, qint16(2));
+        QCOMPARE(rig.staticAt(6, 101).z, qint16(7));
+        QCOMPARE(other.undoManager()->undoStack().size(), 1);
+        QVERIFY(!rig.view.undoManager()->canUndo());
+        QVERIFY(!other.isPreviewShown());
+    }
+
+    void draggingTerrainCopiesIt()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) {
+            map.setCell(5, 100, 4, 6);
+            map.setCell(6, 101, 3, 0);
+        });
+        QVERIFY(rig.exposed());
+        rig.grab();
+        rig.view.selection().add(rig.terrain(5, 100));
+        std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
+            0, rig.view.selection().group(Selection::Terrain, rig.world.facet.get(), 0)));
+        QVERIFY(dropAt(&rig.view, rig.cellPoint(6, 101), data.get(), Qt::CopyAction) != Qt::IgnoreAction);
+        QCOMPARE(rig.terrain(5, 100).id, quint16(4));
+        QCOMPARE(rig.terrain(5, 100).z, qint16(6));
+        QCOMPARE(rig.terrain(6, 101).id, quint16(4));
+        QCOMPARE(rig.terrain(6, 101).z, qint16(0));
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+        rig.view.undo();
+        QCOMPARE(rig.terrain(6, 101).id, quint16(3));
+    }
+
+    void dragOfTheOtherTypeIsRefused()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &statics) { statics.addStatic(5, 100, 1300, 0); });
+        QVERIFY(rig.exposed());
+        rig.grab();
+        rig.view.selection().add(rig.staticAt(5, 100));
+        std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
+            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+        QCOMPARE(dropAt(&rig.view, rig.cellPoint(6, 101), data.get(), Qt::CopyAction), Qt::IgnoreAction);
+        QVERIFY(!rig.view.isPreviewShown());
+        QVERIFY(rig.statics(6, 101).isEmpty());
+        QVERIFY(!rig.view.undoManager()->canUndo());
+    }
+
+    void copyAsXmlOfTheSelection()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &statics) {
+            map.setCell(5, 100, 4, 2);
+            statics.addStatic(5, 100, 1300, 5, 1150);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        rig.view.copyAsXML();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+
+        rig.view.selection().add(rig.staticAt(5, 100));
+        rig.view.copyAsXML();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("<multiTile image=\"1300\" name=\"new static\">\n"
+                                "\t<tile id=\"1300\" offsetX=\"0\" offsetY=\"0\" offsetZ=\"3\" hue=\"1150\"/>\n"
+                                "</multiTile>\n"));
+
+        rig.view.setEditTerrain(true);
+        rig.view.setEditStatics(false);
+        rig.view.selection().add(rig.terrain(5, 100));
+        rig.view.copyAsXML();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("<multiTile image=\"4\" name=\"new terrain\">\n"
+                                "\t<tile id=\"4\" offsetX=\"0\" offsetY=\"0\"/>\n"
+                                "</multiTile>\n"));
+    }
+
+    void captureSavesThePictureUnderTheChosenFormat()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { map.setCell(5, 100, 4, 0); });
+        QVERIFY(rig.exposed());
+        rig.grab();
+        QTemporaryDir dir;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            std::function<void()> answer = [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog) {
+                    QTimer::singleShot(10, answer);
+                    return;
+                }
+                title = dialog->windowTitle();
+                dialog->selectNameFilter(QStringLiteral("png(*.png)"));
+                dialog->selectFile(dir.filePath(QStringLiteral("shot")));
+                static_cast<QDialog *>(dialog)->accept();
+            };
+            answer();
+        });
+        rig.view.capture();
+        QCOMPARE(title, QStringLiteral("Image file to save to"));
+        const QImage saved(dir.filePath(QStringLiteral("shot.png")), "png");
+        QCOMPARE(saved.size(), QSize(200, 200));
+        QCOMPARE(saved.pixel(100, 122) & 0xFFFFFF, ViewWorld::rgb(ViewWorld::Land4Color) & 0xFFFFFF);
+    }
+};
+
+QTEST_MAIN(TestGLWidgetClipboard)
+#include "tst_glwidgetclipboard.moc"
