@@ -5,8 +5,11 @@
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
+#include "view/undomgr.h"
 #include "viewworld.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QInputDialog>
 #include <QSignalSpy>
 #include <QTimer>
@@ -29,6 +32,73 @@ void answerNextInputDialog(const QString &text)
         dialog->setTextValue(text);
         dialog->accept();
     });
+}
+
+// Answers the next integer input dialog with value (or cancels it when value
+// is empty), noting its title, label, initial value and range.
+void answerNextIntDialog(std::optional<int> value, QStringList *seen = nullptr)
+{
+    QTimer::singleShot(0, [value, seen] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerNextIntDialog(value, seen);
+            return;
+        }
+        if (seen) {
+            *seen << dialog->windowTitle() << dialog->labelText()
+                  << QStringLiteral("%1 %2..%3")
+                         .arg(dialog->intValue())
+                         .arg(dialog->intMinimum())
+                         .arg(dialog->intMaximum());
+        }
+        if (!value) {
+            dialog->reject();
+            return;
+        }
+        dialog->setIntValue(*value);
+        dialog->accept();
+    });
+}
+
+struct StoredStatic {
+    int id;
+    int x;
+    int y;
+    int z;
+    int hue;
+};
+
+// The statics of cell (x, y) as the statics files of map 2 on disk hold them.
+QList<StoredStatic> storedStatics(const QString &folder, int x, int y)
+{
+    QList<StoredStatic> found;
+    QFile index(folder + QStringLiteral("/staidx2.mul"));
+    QFile data(folder + QStringLiteral("/statics2.mul"));
+    if (!index.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
+        return found;
+    const qint64 block = qint64(x / 8) * ViewWorld::BlocksHigh + y / 8;
+    QDataStream entry(&index);
+    entry.setByteOrder(QDataStream::LittleEndian);
+    qint32 offset = -1;
+    qint32 length = 0;
+    if (!index.seek(block * 12))
+        return found;
+    entry >> offset >> length;
+    if (offset < 0 || length < 7 || !data.seek(offset))
+        return found;
+    QDataStream records(&data);
+    records.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < length / 7; ++i) {
+        quint16 id = 0;
+        quint8 cellX = 0;
+        quint8 cellY = 0;
+        qint8 z = 0;
+        quint16 hue = 0;
+        records >> id >> cellX >> cellY >> z >> hue;
+        if (cellX == x % 8 && cellY == y % 8)
+            found.append({id, x, y, z, hue});
+    }
+    return found;
 }
 }
 
@@ -298,6 +368,169 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(other.get()));
         QVERIFY(other->close());
         QVERIFY(recorder.messages().isEmpty());
+    }
+
+    void adjustSlotsMoveTheSelection_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QPoint>("cell");
+        QTest::addColumn<int>("z");
+
+        // From (8, 8) at z 0.
+        QTest::newRow("home") << "adjustHome" << QPoint(7, 8) << 0;
+        QTest::newRow("up") << "adjustUp" << QPoint(7, 7) << 0;
+        QTest::newRow("page up") << "adjustPgUp" << QPoint(8, 7) << 0;
+        QTest::newRow("right") << "adjustRight" << QPoint(9, 7) << 0;
+        QTest::newRow("page down") << "adjustPgDn" << QPoint(9, 8) << 0;
+        QTest::newRow("down") << "adjustDown" << QPoint(9, 9) << 0;
+        QTest::newRow("end") << "adjustEnd" << QPoint(8, 9) << 0;
+        QTest::newRow("left") << "adjustLeft" << QPoint(7, 9) << 0;
+        QTest::newRow("altitude up") << "adjustAltUp" << QPoint(8, 8) << 1;
+        QTest::newRow("altitude down") << "adjustAltDown" << QPoint(8, 8) << -1;
+    }
+
+    void adjustSlotsMoveTheSelection()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QPoint, cell);
+        QFETCH(int, z);
+        m_world->facet->placeTile(8, 8, staticTile(8, 8, 0), 0);
+        auto window = makeWindow();
+        window->setEditStatics(true);
+        window->view()->selection().add(staticTile(8, 8, 0));
+        QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+        const QList<Tile> moved = m_world->facet->block(cell.x(), cell.y(), 0)->statics(cell.x(), cell.y());
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().z, qint16(z));
+        QVERIFY(window->view()->selection().contains(moved.first()));
+    }
+
+    void valueDialogs_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("dialog");
+        QTest::addColumn<int>("z");
+        QTest::addColumn<int>("hue");
+
+        QTest::newRow("set hue") << "setHue" << 1150
+                                 << QStringList{"Set hue", "Hue value ", "0 0..3000"} << 2 << 1150;
+        QTest::newRow("set altitude") << "setAltitude" << -20
+                                      << QStringList{"Set altitude", "Altitude value ", "0 -128..127"}
+                                      << -20 << 0;
+        QTest::newRow("offset from ground")
+            << "offsetFromGroundAltitude" << 5
+            << QStringList{"Offset from ground", "Altitude value ", "0 -128..127"} << 9 << 0;
+    }
+
+    void valueDialogs()
+    {
+        QFETCH(QString, slot);
+        QFETCH(int, answer);
+        QFETCH(QStringList, dialog);
+        QFETCH(int, z);
+        QFETCH(int, hue);
+        Tile ground;
+        m_world->facet->terrain(8, 8, ground, 0);
+        ground.z = 4;
+        m_world->facet->placeTile(8, 8, ground, 0);
+        m_world->facet->placeTile(8, 8, staticTile(8, 8, 2), 0);
+        auto window = makeWindow();
+        window->setEditStatics(true);
+        window->view()->selection().add(staticTile(8, 8, 2));
+
+        QStringList seen;
+        answerNextIntDialog(answer, &seen);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+        QCOMPARE(seen, dialog);
+        const Tile changed = m_world->facet->block(8, 8, 0)->statics(8, 8).first();
+        QCOMPARE(changed.z, qint16(z));
+        QCOMPARE(changed.hue, quint16(hue));
+
+        // Cancel changes nothing.
+        answerNextIntDialog(std::nullopt);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+        QCOMPARE(window->view()->undoManager()->undoStack().size(), 1);
+    }
+
+    void fixHeightDialog()
+    {
+        auto window = makeWindow();
+        QSignalSpy status(window->view(), &GLWidget::fixHeightStatus);
+        QStringList seen;
+        answerNextIntDialog(-30, &seen);
+        window->fixHeight();
+        QCOMPARE(seen, (QStringList{"Fix height", "Fix height of new tiles to this value(cancel to unfix)",
+                                    "0 -128..127"}));
+        QVERIFY(window->view()->fixHeightOn());
+        QCOMPARE(window->view()->fixHeight(), -30);
+        QCOMPARE(status.takeLast().at(0).toBool(), true);
+
+        answerNextIntDialog(std::nullopt);
+        window->fixHeight();
+        QVERIFY(!window->view()->fixHeightOn());
+        QCOMPARE(status.takeLast().at(0).toBool(), false);
+    }
+
+    void journeyRaiseAStaticUndoRedoAndSave()
+    {
+        m_textures.reset();
+        m_world = std::make_unique<ViewWorld>([](MapFileWriter &map, StaticsWriter &statics) {
+            map.setCell(3, 3, 4, 0);
+            statics.addStatic(3, 3, 1300, 0, 0);
+        });
+        QVERIFY(m_world->ok);
+        m_textures = std::make_unique<TexMgr>(&m_world->art, &m_world->hues);
+        auto window = makeWindow();
+        window->goTo(3, 3);
+        window->setEditTerrain(false);
+        window->setEditStatics(true);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        GLWidget *view = window->view();
+        QSignalSpy undoSpy(view, &GLWidget::sigUndo);
+        QSignalSpy redoSpy(view, &GLWidget::sigRedo);
+        QSignalSpy status(window.get(), &GLScroll::statusBarText);
+        view->grabFramebuffer();
+
+        // Click the middle of the static standing in the centre cell.
+        const QPoint s = view->viewGeometry().cellPosition(3, 3);
+        const QPoint onStatic = view->viewGeometry().worldToWidget(QPointF(s.x(), s.y() - 29)).toPoint();
+        QTest::mouseClick(view, Qt::LeftButton, {}, onStatic);
+        QCOMPARE(view->selection().tiles(Selection::Statics).size(), 1);
+
+        window->adjustAltUp();
+        QCOMPARE(status.takeLast().at(0).toString(), QStringLiteral("Location: 3,3,1"));
+        QCOMPARE(undoSpy.takeLast().at(0).toBool(), true);
+        window->undo();
+        QCOMPARE(m_world->facet->block(3, 3, 0)->statics(3, 3).first().z, qint16(0));
+        QCOMPARE(redoSpy.takeLast().at(0).toBool(), true);
+        window->redo();
+        QCOMPARE(m_world->facet->block(3, 3, 0)->statics(3, 3).first().z, qint16(1));
+        QCOMPARE(redoSpy.takeLast().at(0).toBool(), false);
+
+        MessageRecorder recorder;
+        QVERIFY(window->save());
+        QVERIFY(recorder.messages().isEmpty());
+        QCOMPARE(undoSpy.takeLast().at(0).toBool(), false);
+        QVERIFY(!m_world->facet->isModified(0));
+        const QList<StoredStatic> stored = storedStatics(m_world->folder(), 3, 3);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().id, 1300);
+        QCOMPARE(stored.first().z, 1);
+        QCOMPARE(stored.first().hue, 0);
+        // Nothing is asked on close after a save.
+        QVERIFY(window->close());
+        QVERIFY(recorder.messages().isEmpty());
+    }
+
+private:
+    Tile staticTile(int x, int y, int z)
+    {
+        Tile t(1300, 0, qint16(z), 1, &m_world->tileData);
+        t.x = x;
+        t.y = y;
+        return t;
     }
 };
 
