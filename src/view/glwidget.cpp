@@ -15,6 +15,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QInputDialog>
 #include <QMimeData>
@@ -397,9 +398,18 @@ void GLWidget::capture()
         return;
     const QString format = CaptureFile::format(selectedFilter);
     const QImage image = grabFramebuffer();
+    const QString target = CaptureFile::fileName(chosen, format);
+    // The dialog asked about replacing the name it returned, not about the
+    // one with the extension added.
+    if (target != chosen && QFileInfo::exists(target)
+        && Messages::question(this, QStringLiteral("Capture"),
+                              target + QStringLiteral(" already exists, replace it?"),
+                              Messages::Yes | Messages::No, Messages::No)
+               != Messages::Yes)
+        return;
     // Written beside the target and swapped in, so a failed write never
     // leaves a broken file where a good one was.
-    QSaveFile file(CaptureFile::fileName(chosen, format));
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return;
     QImageWriter writer(&file, format.toLatin1());

@@ -1,4 +1,5 @@
 #include "app/glformat.h"
+#include "messagerecorder.h"
 #include "testenvironment.h"
 #include "view/mimemgr.h"
 #include "view/tilegroup.h"
@@ -371,18 +372,40 @@ private slots:
                                 "</multiTile>\n"));
     }
 
+    void captureSavesThePictureUnderTheChosenFormat_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new file") << false << int(Messages::NoButton) << true;
+        QTest::newRow("existing file kept") << true << int(Messages::No) << false;
+        QTest::newRow("existing file replaced") << true << int(Messages::Yes) << true;
+    }
+
     void captureSavesThePictureUnderTheChosenFormat()
     {
+        QFETCH(bool, existing);
+        QFETCH(int, answer);
+        QFETCH(bool, written);
         Rig rig([](MapFileWriter &map, StaticsWriter &) { map.setCell(5, 100, 4, 0); });
         QVERIFY(rig.exposed());
         rig.grab();
         QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shot.png"));
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        MessageRecorder messages;
+        if (answer != Messages::NoButton)
+            messages.queueAnswer(answer);
         QString title;
         QTimer::singleShot(0, [&] {
-            std::function<void()> answer = [&] {
+            std::function<void()> choose = [&] {
                 auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                 if (!dialog) {
-                    QTimer::singleShot(10, answer);
+                    QTimer::singleShot(10, choose);
                     return;
                 }
                 title = dialog->windowTitle();
@@ -390,13 +413,19 @@ private slots:
                 dialog->selectFile(dir.filePath(QStringLiteral("shot")));
                 static_cast<QDialog *>(dialog)->accept();
             };
-            answer();
+            choose();
         });
         rig.view.capture();
         QCOMPARE(title, QStringLiteral("Image file to save to"));
-        const QImage saved(dir.filePath(QStringLiteral("shot.png")), "png");
-        QCOMPARE(saved.size(), QSize(200, 200));
-        QCOMPARE(saved.pixel(100, 122) & 0xFFFFFF, ViewWorld::rgb(ViewWorld::Land4Color) & 0xFFFFFF);
+        QCOMPARE(messages.messages().size(), existing ? 1 : 0);
+        if (existing)
+            QCOMPARE(messages.messages().first().text, path + QStringLiteral(" already exists, replace it?"));
+        const QImage saved(path, "png");
+        QCOMPARE(!saved.isNull(), written);
+        if (written) {
+            QCOMPARE(saved.size(), QSize(200, 200));
+            QCOMPARE(saved.pixel(100, 122) & 0xFFFFFF, ViewWorld::rgb(ViewWorld::Land4Color) & 0xFFFFFF);
+        }
     }
 };
 
