@@ -127,7 +127,9 @@ int SceneBuilder::previewAltitude(const Tile &tile, int groundZ) const
 SceneBuilder::Corners SceneBuilder::cornerHeights(int x, int y, int z) const
 {
     Corners c;
-    if (!m_terrainPreviewHeights) {
+    // Only cells next to the previewed ones need more than the facet's heights.
+    if (!m_terrainPreviewHeights
+        || (!previewTiles(x + 1, y) && !previewTiles(x + 1, y + 1) && !previewTiles(x, y + 1))) {
         c.sloped = !m_facet->cornerHeights(x, y, z, c.east, c.southEast, c.south, m_patchSet);
         return c;
     }
