@@ -60,13 +60,34 @@ QByteArray readRange(QFile &file, qint64 offset, qint64 length)
     return file.read(std::min(length, size - offset));
 }
 
-// The statics bytes an index record points to. A record whose range does not
-// lie inside the data file is not trusted and reads as no statics.
-QByteArray recordRange(QFile &data, qint32 offset, qint32 length)
+// As readRange; when fewer bytes than asked come back (the file is missing,
+// the seek fails or the range runs past the end), the failure line is written
+// to standard output.
+QByteArray readReported(QFile &file, qint64 offset, qint64 length, const QString &failure)
 {
-    if (offset < 0 || length <= 0 || qint64(offset) + length > data.size())
+    QByteArray bytes = readRange(file, offset, length);
+    if (bytes.size() < length)
+        printLine(failure);
+    return bytes;
+}
+
+bool hasStatics(qint32 offset, qint32 length)
+{
+    return offset != -1 && length > 0;
+}
+
+// The statics bytes an index record points to. A record whose range does not
+// lie inside the data file is not trusted: it reads as no statics and the
+// failure line is written to standard output.
+QByteArray recordRange(QFile &data, qint32 offset, qint32 length, const QString &failure)
+{
+    if (!hasStatics(offset, length))
         return {};
-    return readRange(data, offset, length);
+    if (offset < 0 || qint64(offset) + length > data.size()) {
+        printLine(failure);
+        return {};
+    }
+    return readReported(data, offset, length, failure);
 }
 
 // Opens a game file for reading. Blocks are read at random, so reads go
@@ -190,29 +211,38 @@ void Facet::readPatchList(const QString &path, QHash<int, int> &index)
 
 QByteArray Facet::baseMapBytes(int blockNumber)
 {
-    return readRange(m_map, qint64(blockNumber) * MapBlock::MapBytes, MapBlock::MapBytes);
+    return readReported(m_map, qint64(blockNumber) * MapBlock::MapBytes, MapBlock::MapBytes,
+                        QStringLiteral("facet getmap seek failed"));
 }
 
+// Only offset and length of an index record are read; its third word is ignored.
 QByteArray Facet::baseStaticsBytes(int blockNumber)
 {
-    const QByteArray record = readRange(m_staidx, qint64(blockNumber) * IndexRecordBytes, IndexRecordBytes);
+    const QByteArray record = readReported(m_staidx, qint64(blockNumber) * IndexRecordBytes, 8,
+                                           QStringLiteral("facet get static failed"));
     if (record.size() < 8)
         return {};
-    return recordRange(m_statics, int32At(record, 0), int32At(record, 4));
+    return recordRange(m_statics, int32At(record, 0), int32At(record, 4),
+                       QStringLiteral("facet get static stamul failed"));
 }
 
 QByteArray Facet::patchMapBytes(PatchSet &patchSet, int record)
 {
-    return readRange(patchSet.mapData, qint64(record) * MapBlock::MapBytes, MapBlock::MapBytes);
+    return readReported(patchSet.mapData, qint64(record) * MapBlock::MapBytes, MapBlock::MapBytes,
+                        QStringLiteral("facet getmappatch failed"));
 }
 
-QByteArray Facet::patchStaticsBytes(PatchSet &patchSet, int record)
+QByteArray Facet::patchStaticsBytes(PatchSet &patchSet, int blockNumber, int record)
 {
     const QByteArray entry =
-        readRange(patchSet.staticsIndex, qint64(record) * IndexRecordBytes, IndexRecordBytes);
+        readReported(patchSet.staticsIndex, qint64(record) * IndexRecordBytes, 8,
+                     QStringLiteral("facet getstapatch failed for block %1 to index %2").arg(blockNumber).arg(record));
     if (entry.size() < 8)
         return {};
-    return recordRange(patchSet.staticsData, int32At(entry, 0), int32At(entry, 4));
+    return recordRange(patchSet.staticsData, int32At(entry, 0), int32At(entry, 4),
+                       QStringLiteral("facet getstapacth dif seek failed for block %1 to index %2")
+                           .arg(blockNumber)
+                           .arg(record));
 }
 
 QByteArray Facet::spillBytes(int blockNumber, bool map, int set)
@@ -243,7 +273,7 @@ QByteArray Facet::staticsBytes(int blockNumber, int set)
         return spillBytes(blockNumber, false, set);
     const auto patch = patchSet.staticsPatches.constFind(blockNumber);
     if (patch != patchSet.staticsPatches.cend())
-        return patchStaticsBytes(patchSet, *patch);
+        return patchStaticsBytes(patchSet, blockNumber, *patch);
     return baseStaticsBytes(blockNumber);
 }
 
@@ -606,7 +636,10 @@ bool Facet::fullSaveStatics(int set)
             const qint32 offset = at + 8 <= baseIndex.size() ? int32At(baseIndex, at) : -1;
             const qint32 size = at + 8 <= baseIndex.size() ? int32At(baseIndex, at + 4) : 0;
             // A record that points outside the data file is not trusted: no statics.
-            if (offset >= 0 && size > 0 && qint64(offset) + size <= staticsSize) {
+            const bool trusted = offset >= 0 && qint64(offset) + size <= staticsSize;
+            if (hasStatics(offset, size) && !trusted)
+                printLine(QStringLiteral("facet get static stamul failed"));
+            if (hasStatics(offset, size) && trusted) {
                 if (runLength > 0 && runStart + runLength != offset && !copyRun())
                     return reportFailure(transaction);
                 if (runLength == 0)

@@ -102,7 +102,7 @@ private:
     QByteArray baseMapBytes(int blockNumber);
     QByteArray baseStaticsBytes(int blockNumber);
     QByteArray patchMapBytes(PatchSet &patchSet, int record);
-    QByteArray patchStaticsBytes(PatchSet &patchSet, int record);
+    QByteArray patchStaticsBytes(PatchSet &patchSet, int blockNumber, int record);
     QByteArray spillBytes(int blockNumber, bool map, int set);
     QByteArray mapBytes(int blockNumber, int set);
     QByteArray staticsBytes(int blockNumber, int set);

@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 // A map of 2 x 512 blocks (16 x 4096 cells): cell (x, y) has land id
 // 100 + x + y and altitude x - y (mod a byte); the block header is the block
@@ -27,6 +29,42 @@ public:
     static void initMain() { TestEnvironment::isolateSettings(); }
 
 private:
+    // Collects what is written to standard output while it lives.
+    class StdoutCapture
+    {
+    public:
+        explicit StdoutCapture(const QString &path)
+            : m_file(path)
+        {
+            m_file.open(QIODevice::ReadWrite | QIODevice::Truncate);
+            std::fflush(stdout);
+            m_saved = ::dup(STDOUT_FILENO);
+            ::dup2(m_file.handle(), STDOUT_FILENO);
+        }
+        ~StdoutCapture() { restore(); }
+
+        QString take()
+        {
+            restore();
+            m_file.seek(0);
+            return QString::fromLocal8Bit(m_file.readAll());
+        }
+
+    private:
+        void restore()
+        {
+            if (m_saved < 0)
+                return;
+            std::fflush(stdout);
+            ::dup2(m_saved, STDOUT_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+
+        QFile m_file;
+        int m_saved = -1;
+    };
+
     static constexpr int Width = 2;
     static constexpr int Height = 512;
 
@@ -199,6 +237,80 @@ private slots:
         auto facet = open(dir.path(), 2);
         QCOMPARE(ids(facet->block(0, 8, 0)->statics(0, 8)), QList<quint16>());
         QCOMPARE(ids(facet->block(0, 16, 0)->statics(0, 16)), QList<quint16>{302});
+    }
+
+    // Damaged or missing files read as no data, and the read that failed is
+    // named on standard output.
+    void diagnostics_data()
+    {
+        QTest::addColumn<int>("mapIndex");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("intact") << 2 << QString() << QString();
+        QTest::newRow("no statics") << 2 << QStringLiteral("staidx -1") << QString();
+        QTest::newRow("statics past the end") << 2 << QStringLiteral("staidx far")
+                                              << QStringLiteral("facet get static stamul failed\n");
+        QTest::newRow("statics at a negative offset") << 2 << QStringLiteral("staidx negative")
+                                                      << QStringLiteral("facet get static stamul failed\n");
+        QTest::newRow("short staidx") << 2 << QStringLiteral("staidx short")
+                                      << QStringLiteral("facet get static failed\n");
+        QTest::newRow("short mapdif") << 2 << QStringLiteral("mapdif short")
+                                      << QStringLiteral("facet getmappatch failed\n");
+        QTest::newRow("short stadifi") << 2 << QStringLiteral("stadifi short")
+                                       << QStringLiteral("facet getstapatch failed for block 0 to index 1\n");
+        QTest::newRow("stadif past the end")
+            << 2 << QStringLiteral("stadif far")
+            << QStringLiteral("facet getstapacth dif seek failed for block 0 to index 1\n");
+        QTest::newRow("map 0 without patches") << 0 << QString()
+                                               << QStringLiteral("Error opening %1/stadifi0.mul\n"
+                                                                 "Error opening %1/stadifi1.mul\n");
+        QTest::newRow("location mismatched") << 2 << QStringLiteral("mismatch")
+                                             << QStringLiteral("ERROR, location mismatched\n");
+    }
+
+    void diagnostics()
+    {
+        QFETCH(int, mapIndex);
+        QFETCH(QString, damage);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        StaticsWriter statics(Width, Height);
+        statics.addStatic(0, 0, 300, 0);
+        if (damage == QStringLiteral("staidx -1"))
+            statics.setEntry(0, -1, 7);
+        else if (damage == QStringLiteral("staidx far"))
+            statics.setEntry(0, 1000000, 7);
+        else if (damage == QStringLiteral("staidx negative"))
+            statics.setEntry(0, -8, 7);
+        writeWorld(dir.path(), mapIndex, sampleMap(), statics);
+        const QString staidx = dir.filePath(QStringLiteral("staidx%1.mul").arg(mapIndex));
+        if (damage == QStringLiteral("staidx short"))
+            QVERIFY(QFile::resize(staidx, 4));
+        if (damage.startsWith(QStringLiteral("mapdif")) || damage.startsWith(QStringLiteral("stadif"))) {
+            // Block 0 is listed twice, so its patches are record 1.
+            PatchWriter patch;
+            MapFileWriter one(1, 1);
+            patch.addMapBlock(5, one.block(0));
+            patch.addMapBlock(0, damage == QStringLiteral("mapdif short") ? QByteArray(10, '\0') : one.block(0));
+            patch.addStatics(5, StaticsWriter::record(66, 0, 0, 0));
+            patch.addStaticsEntry(0, damage == QStringLiteral("stadif far") ? 700 : 0, 7);
+            QVERIFY(patch.write(dir.path(), mapIndex));
+            if (damage == QStringLiteral("stadifi short"))
+                QVERIFY(QFile::resize(dir.filePath(QStringLiteral("stadifi%1.mul").arg(mapIndex)), 12));
+        }
+
+        // Nothing is checked while output is captured, so a failure shows.
+        StdoutCapture capture(dir.filePath(QStringLiteral("stdout.txt")));
+        auto facet = open(dir.path(), mapIndex);
+        const MapBlock *block = facet->block(0, 0, 0);
+        const qsizetype count = block ? block->statics(0, 0).size() : -1;
+        const bool placed = damage == QStringLiteral("mismatch")
+                            && facet->placeTile(0, 0, staticTile(1, 0, 5, 0), 0);
+        const QString output = capture.take();
+
+        QCOMPARE(output, expected.contains(QStringLiteral("%1")) ? expected.arg(dir.path()) : expected);
+        QCOMPARE(count, damage.startsWith(QStringLiteral("sta")) ? 0 : 1);
+        QCOMPARE(placed, damage == QStringLiteral("mismatch"));
     }
 
     void evictionSpillsEdits()
