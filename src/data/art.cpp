@@ -252,7 +252,7 @@ const QByteArray *Art::readLand(int id)
 
 bool Art::texmapEntry(int id, IndexEntry &entry, qint32 &extra) const
 {
-    if (id < 0 || qint64(id + 1) * IndexEntrySize > m_texIndex.size())
+    if (id < 0 || (qint64(id) + 1) * IndexEntrySize > m_texIndex.size())
         return false;
     const char *e = m_texIndex.constData() + qsizetype(id) * IndexEntrySize;
     entry = {qFromLittleEndian<qint32>(e), qFromLittleEndian<qint32>(e + 4)};
