@@ -16,7 +16,8 @@ qint8 clampedAltitude(int z)
 
 MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &mapBytes,
                    const QByteArray &staticsBytes, const TileData *tileData)
-    : m_blockNumber(blockNumber)
+    : m_tileData(tileData)
+    , m_blockNumber(blockNumber)
 {
     const int originX = blockX * 8;
     const int originY = blockY * 8;
@@ -80,7 +81,11 @@ bool MapBlock::remove(const Tile &tile)
     const int cx = tile.x & 7;
     const int cy = tile.y & 7;
     if (tile.kind == 0) {
-        m_terrain[cx][cy].id = 0;
+        Tile &terrain = m_terrain[cx][cy];
+        Tile blank(0, 0, terrain.z, 0, m_tileData);
+        blank.x = terrain.x;
+        blank.y = terrain.y;
+        terrain = blank;
         m_mapDirty = true;
     } else {
         QList<Tile> &cellStatics = m_statics[cx][cy];

@@ -33,7 +33,8 @@ public:
     // Adds a static to its cell or replaces the cell's terrain; the cell is the
     // tile's own coordinates mod 8.
     void place(const Tile &tile);
-    // Removes one static equal to the tile, or blanks the terrain to id 0.
+    // Removes one static equal to the tile, or blanks the terrain to land id 0
+    // (with that id's tile data, as the block reads back once spilled).
     bool remove(const Tile &tile);
 
     bool isMapDirty() const { return m_mapDirty; }
@@ -53,6 +54,7 @@ private:
     Tile m_terrain[8][8];
     QList<Tile> m_statics[8][8];
     Tile m_top[8][8];
+    const TileData *m_tileData = nullptr;
     int m_blockNumber = 0;
     qint32 m_header = 0;
     bool m_mapDirty = false;

@@ -8,6 +8,7 @@
 #include "radarcolwriter.h"
 #include "staticswriter.h"
 #include "testenvironment.h"
+#include "tiledatawriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,6 +428,40 @@ private slots:
         QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(501));
         QVERIFY(facet->placeTile(2, 2, terrainTile(2, 2, 9, 20), 0));
         QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(9));
+    }
+
+    // A blanked terrain carries the tile data of land id 0 at once, as it
+    // reads back after the block was spilled.
+    void removedTerrainTakesLandZeroData()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2, sampleMap(), StaticsWriter(Width, Height));
+        TileDataWriter writer;
+        writer.setLand(0, 0, 0, QStringLiteral("nodraw"));
+        writer.setLand(102, 0x40, 7, QStringLiteral("grass"));
+        QVERIFY(writer.write(dir.filePath(QStringLiteral("tiledata.mul"))));
+        TileData tileData;
+        QVERIFY(tileData.load(dir.filePath(QStringLiteral("tiledata.mul"))));
+        Facet facet(dir.path(), 2, &tileData, nullptr);
+
+        Tile land;
+        QVERIFY(facet.terrain(1, 1, land, 0));
+        QCOMPARE(land.texture, quint16(7));
+        QVERIFY(facet.removeTile(1, 1, land, 0));
+        for (int evicted = 0; evicted < 2; ++evicted) {
+            Tile blank;
+            QVERIFY(facet.terrain(1, 1, blank, 0));
+            QCOMPARE(blank.id, quint16(0));
+            QCOMPARE(blank.name, QStringLiteral("nodraw"));
+            QCOMPARE(blank.texture, quint16(0));
+            QCOMPARE(blank.flags, 0u);
+            QCOMPARE(blank.z, land.z);
+            QCOMPARE(blank.x, 1);
+            QCOMPARE(blank.y, 1);
+            QCOMPARE(facet.block(1, 1, 0)->topAt(1, 1).name, QStringLiteral("nodraw"));
+            for (int b = 1; b <= Facet::CacheSize; ++b)
+                facet.block(0, b * 8, 0);
+        }
     }
 
     void averageHeight_data()
