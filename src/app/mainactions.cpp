@@ -67,7 +67,7 @@ void MainActions::buildFileMenu()
     m_save->setIcon(Icons::themed(QStringLiteral("document-save"), QStringLiteral("filesave")));
     file->addSeparator();
     windowCommand(action(file, QStringLiteral("Capture")), &GLScroll::capture)
-        ->setIcon(Icons::themed(QStringLiteral("camera-photo"), QStringLiteral("capture.png")));
+        ->setIcon(Icons::bundled(QStringLiteral("capture.png")));
     file->addSeparator();
     m_exit = action(file, QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(m_exit, &QAction::triggered, m_window, &MainWindow::close);
