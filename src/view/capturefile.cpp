@@ -1,5 +1,6 @@
 #include "view/capturefile.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 QString CaptureFile::filterText(const QList<QByteArray> &formats)
@@ -22,4 +23,9 @@ QString CaptureFile::fileName(const QString &chosen, const QString &format)
     if (chosen.endsWith(format, Qt::CaseSensitive))
         return chosen;
     return chosen + QLatin1Char('.') + format;
+}
+
+QByteArray CaptureFile::writerFormat(const QString &format, const QString &fileName)
+{
+    return (format.isEmpty() ? QFileInfo(fileName).suffix() : format).toLatin1();
 }

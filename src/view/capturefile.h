@@ -17,4 +17,7 @@ public:
     // The chosen name, with "." + format appended unless it already ends in
     // the format (compared case-sensitively).
     static QString fileName(const QString &chosen, const QString &format);
+    // The format the picture is written in: the chosen one, or the file
+    // name's suffix when no filter came back from the dialog.
+    static QByteArray writerFormat(const QString &format, const QString &fileName);
 };

@@ -412,7 +412,7 @@ void GLWidget::capture()
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    QImageWriter writer(&file, format.toLatin1());
+    QImageWriter writer(&file, CaptureFile::writerFormat(format, target));
     if (writer.write(image))
         file.commit();
 }

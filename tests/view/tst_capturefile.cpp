@@ -46,6 +46,16 @@ private slots:
         QFETCH(QString, saved);
         QCOMPARE(CaptureFile::fileName(chosen, format), saved);
     }
+
+    void writerFormat()
+    {
+        QCOMPARE(CaptureFile::writerFormat(QStringLiteral("png"), QStringLiteral("/tmp/shot.bmp.png")),
+                 QByteArray("png"));
+        // Without a chosen filter the suffix names the format, as saving an
+        // image under a file name does.
+        QCOMPARE(CaptureFile::writerFormat(QString(), QStringLiteral("/tmp/shot.jpg")), QByteArray("jpg"));
+        QCOMPARE(CaptureFile::writerFormat(QString(), QStringLiteral("/tmp/shot")), QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCaptureFile)
