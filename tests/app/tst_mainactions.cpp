@@ -18,8 +18,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -302,6 +304,38 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
     }
 
+    void fullSaveDrivesStatusBarAndProgress()
+    {
+        MessageRecorder messages;
+        MainWindow window;
+        Tile item(GameDataFiles::StaticId, 0, 0, 1, window.tileData());
+        item.x = 20;
+        item.y = 30;
+        Facet *malas = window.facet(2);
+        QVERIFY(malas->placeTile(20, 30, item, 0));
+        Tile ground(7, 0, 3, 0, window.tileData());
+        ground.x = 5;
+        ground.y = 6;
+        QVERIFY(malas->placeTile(5, 6, ground, 0));
+
+        QStringList shown;
+        connect(window.statusBar(), &QStatusBar::messageChanged, this, [&shown](const QString &text) {
+            if (!text.isEmpty())
+                shown.append(text);
+        });
+        QProgressBar *progress = window.progressBar();
+        int highest = progress->minimum() - 1;
+        connect(progress, &QProgressBar::valueChanged, this, [&highest](int value) {
+            highest = std::max(highest, value);
+        });
+        QVERIFY(malas->save(0));
+        QCOMPARE(shown, (QStringList{"Saving Map", "Saving Statics", "Ready"}));
+        QVERIFY(highest > progress->minimum());
+        QVERIFY(highest <= progress->maximum());
+        QCOMPARE(progress->value(), progress->minimum() - 1);
+        QVERIFY(messages.messages().isEmpty());
+    }
+
     void scrollReachesEveryWindow()
     {
         MainWindow window;
@@ -477,6 +511,34 @@ private slots:
         QCOMPARE(help.parent, static_cast<void *>(&window));
         const QStringList lines = help.text.split(u'\n');
         QCOMPARE(lines.size(), 24);
+        const QStringList expected = {
+            "Movement",
+            "   Right click: center view on target",
+            "",
+            "Radar",
+            "   Double left click: center main view on target",
+            "   Middle click: radar options",
+            "   Right click: center radar view on target",
+            "",
+            "Selection",
+            "   Left click and drag: select area",
+            "   Ctrl click: add/remove from selection",
+            "   Shift click: select area between last click and this click",
+            "   Ctrl shift click: remove selected tiles in the area between last click and this click",
+            "   Middle click: register as a click for shift click purposes but do not select or deselect anything",
+            "   Click Selection and drag: copies the selection and pastes it when the mouse is released",
+            "",
+            "Painting",
+            "   Scrollwheel with a list palette: move to the next/previous item on the palette",
+            "   Scrollwheel with a random palette: change to a random item from the palette",
+            "   Scrollwheel with a transition palette: change to next/previous transition on the palette",
+            "",
+            "Pasting",
+            "   Hold shift: do not take destination height into account",
+            "   Hold ctrl:  do not take original height into account",
+        };
+        for (int i = 0; i < 24; ++i)
+            QCOMPARE(lines.at(i), expected.at(i));
         for (int empty : {2, 7, 15, 20})
             QVERIFY(lines.at(empty).isEmpty());
         QCOMPARE(lines.at(0), QStringLiteral("Movement"));
