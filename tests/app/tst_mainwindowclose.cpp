@@ -77,7 +77,10 @@ private:
 
     static bool place(MainWindow &window, const Edit &edit)
     {
-        return window.facet(edit.facet)->placeTile(3, 4, Tile(9, 0, 5, 0, window.tileData()), edit.set);
+        Tile ground(9, 0, 5, 0, window.tileData());
+        ground.x = 3;
+        ground.y = 4;
+        return window.facet(edit.facet)->placeTile(3, 4, ground, edit.set);
     }
 
 private slots:
@@ -222,6 +225,27 @@ private slots:
                 changed.append(it.key());
         }
         QCOMPARE(changed, changedFiles);
+    }
+
+    void openWindowsAreNotAskedOnTheirOwn()
+    {
+        const auto before = snapshot(m_dir->path());
+        MessageRecorder messages;
+        messages.queueAnswer(Messages::No);
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.openScroll(3);
+            QVERIFY(window.window(3)->goTo(100, 200));
+            QVERIFY(place(window, {2, 0}));
+            QVERIFY(window.close());
+        }
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(messages.messages().at(0).title, QStringLiteral("Edits made"));
+        QCOMPARE(messages.messages().at(0).text, QStringLiteral("Save changes to Malas?"));
+        QCOMPARE(snapshot(m_dir->path()), before);
+        QCOMPARE(QSettings().value(QStringLiteral("StartPositions")).toString(), QStringLiteral(";;;1,100,200;;"));
     }
 
     void failedSaveKeepsEditsAndStaysOpen()
