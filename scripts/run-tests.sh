@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the editor and runs every test: model tests directly, widget and
 # OpenGL tests on a virtual X display with Mesa's software renderer, and the
-# file-format tests once more under AddressSanitizer.
+# model tests once more under AddressSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
