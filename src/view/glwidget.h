@@ -124,6 +124,7 @@ public slots:
     void query();
     void gotoPoint(QPoint cell);
     void setScale(int step);
+    void capture();
     void setEditStatics(bool on);
     void setEditTerrain(bool on);
     void setGrid(bool on);
@@ -138,7 +139,6 @@ public slots:
     // Empties the history, then saves the facet's patch set; false when the
     // save failed (the facet keeps the edits and has reported why).
     bool save();
-    void capture();
     void copyAsXML();
 
 protected:

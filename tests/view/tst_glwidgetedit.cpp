@@ -23,8 +23,13 @@ void answerNextIntDialog(std::optional<int> value, QStringList *seen = nullptr)
             answerNextIntDialog(value, seen);
             return;
         }
-        if (seen)
-            *seen << dialog->windowTitle() << dialog->labelText();
+        if (seen) {
+            *seen << dialog->windowTitle() << dialog->labelText()
+                  << QStringLiteral("%1 %2..%3")
+                         .arg(dialog->intValue())
+                         .arg(dialog->intMinimum())
+                         .arg(dialog->intMaximum());
+        }
         if (!value) {
             dialog->reject();
             return;
@@ -237,7 +242,7 @@ private slots:
         QStringList seen;
         answerNextIntDialog(999, &seen);
         rig.view.insertItem();
-        QCOMPARE(seen, (QStringList{"Insert item", "Item id"}));
+        QCOMPARE(seen, (QStringList{"Insert item", "Item id", "0 0..16384"}));
         QCOMPARE(messages.messages().size(), 1);
         QCOMPARE(messages.messages().first().kind, Messages::Warning);
         QCOMPARE(messages.messages().first().title, QStringLiteral("Invalid id"));
