@@ -8,12 +8,16 @@
 // so the map view can draw long runs of differently textured quads with one
 // texture bound. Tile textures have power-of-two sides, so each page is cut
 // into shelves of one height each and a texture goes on the first shelf of
-// its height with room left. A context of the shared object space must be
+// its height with room left. Each texture is surrounded by a border of its
+// opposite edges, so sampling at its edges gives what the tile's own
+// repeating texture gives. A context of the shared object space must be
 // current for every call.
 class TextureAtlas
 {
 public:
     static constexpr int PageSide = 2048;
+    // Texels around each texture holding its opposite edges.
+    static constexpr int Border = 1;
 
     struct Region {
         quint32 page = 0; // 0 = not placed
@@ -47,4 +51,5 @@ private:
     bool place(Page &page, int width, int height, int &x, int &y);
 
     std::vector<Page> m_pages;
+    std::vector<quint32> m_scratch;
 };

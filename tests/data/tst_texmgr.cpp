@@ -156,6 +156,20 @@ private slots:
                 for (int x = 0; x < info.texWidth; ++x)
                     QCOMPARE(page.at((y0 + y) * side + x0 + x), own.at(y * info.texWidth + x));
             }
+            // One texel past each edge the page repeats the opposite edge, as
+            // the tile's own texture does when sampled there.
+            const int w = info.texWidth;
+            const int h = info.texHeight;
+            for (int y = -1; y <= h; ++y) {
+                for (int x : {-1, w}) {
+                    QCOMPARE(page.at((y0 + y) * side + x0 + x),
+                             own.at(((y + h) % h) * w + (x + w) % w));
+                }
+            }
+            for (int x = 0; x < w; ++x) {
+                for (int y : {-1, h})
+                    QCOMPARE(page.at((y0 + y) * side + x0 + x), own.at(((y + h) % h) * w + x));
+            }
         }
 
         m_context.doneCurrent();
