@@ -632,11 +632,15 @@ void GLWidget::resizeGL(int w, int h)
 {
     const qreal ratio = devicePixelRatioF();
     glViewport(0, 0, GLsizei(w * ratio), GLsizei(h * ratio));
+    m_view.setSize(w, h);
+    // The world origin sits on the pixel corner the view geometry names, so
+    // an odd size does not put every vertex half a pixel off the grid.
+    const double left = -m_view.originPixelX();
+    const double top = m_view.originPixelY();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-w / 2.0, w / 2.0, -h / 2.0, h / 2.0, -1, 1);
+    glOrtho(left, left + w, top - h, top, -1, 1);
     glMatrixMode(GL_MODELVIEW);
-    m_view.setSize(w, h);
     refreshStatus();
 }
 

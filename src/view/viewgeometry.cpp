@@ -63,11 +63,11 @@ void ViewGeometry::updateExtents()
 
 QPointF ViewGeometry::widgetToWorld(QPointF widgetPoint) const
 {
-    return {(widgetPoint.x() - m_width / 2.0) / m_scale,
-            (m_height / 2.0 - widgetPoint.y()) / m_scale};
+    return {(widgetPoint.x() - originPixelX()) / m_scale,
+            (originPixelY() - widgetPoint.y()) / m_scale};
 }
 
 QPointF ViewGeometry::worldToWidget(QPointF worldPoint) const
 {
-    return {worldPoint.x() * m_scale + m_width / 2.0, m_height / 2.0 - worldPoint.y() * m_scale};
+    return {worldPoint.x() * m_scale + originPixelX(), originPixelY() - worldPoint.y() * m_scale};
 }

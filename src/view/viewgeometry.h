@@ -48,6 +48,14 @@ public:
     QPointF widgetToWorld(QPointF widgetPoint) const;
     QPointF worldToWidget(QPointF worldPoint) const;
 
+    // The world origin in widget pixels (y down): the pixel corner at the
+    // middle of the widget, rounded down for an odd size. On a pixel corner,
+    // tiles drawn at scale 1.0 meet the pixel grid exactly: land art samples
+    // texel centres and its diamonds join the stretched ground cells
+    // without gaps, which half a pixel off they do not.
+    int originPixelX() const { return m_width / 2; }
+    int originPixelY() const { return m_height / 2; }
+
 private:
     void updateExtents();
 

@@ -77,6 +77,62 @@ private slots:
         QCOMPARE(rig.at(14, -6), Background);
     }
 
+    void groundWithoutSeams_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("scaleStep");
+        QTest::newRow("even size") << QSize(200, 200) << 0;
+        QTest::newRow("odd width") << QSize(201, 200) << 0;
+        QTest::newRow("odd height") << QSize(200, 201) << 0;
+        QTest::newRow("odd size") << QSize(201, 201) << 0;
+        QTest::newRow("scale 0.5, odd size") << QSize(201, 201) << 2;
+    }
+
+    void groundWithoutSeams()
+    {
+        // Ground of land 3 everywhere with a few raised cells: cells next to
+        // them are stretched texture maps, the others flat land art. Where
+        // flat and stretched cells meet, and where flat diamonds meet at
+        // their corners, nothing of the background may show through, also
+        // when the widget's middle falls inside a pixel (odd sizes).
+        QFETCH(QSize, size);
+        QFETCH(int, scaleStep);
+        Rig rig([](MapFileWriter &map, StaticsWriter &) {
+            for (int x = 0; x < 16; ++x) {
+                for (int y = 80; y < 120; ++y)
+                    map.setCell(x, y, 3, 0);
+            }
+            map.setCell(5, 100, 3, 5);
+            map.setCell(6, 100, 3, 3);
+            map.setCell(3, 98, 3, -4);
+            map.setCell(8, 103, 3, 2);
+        });
+        rig.view.resize(size);
+        rig.view.setScale(scaleStep);
+        QVERIFY(rig.exposed());
+        QTRY_COMPARE(rig.view.viewGeometry().width(), size.width());
+        QTRY_COMPARE(rig.view.viewGeometry().height(), size.height());
+        rig.grab();
+        int stretched = 0;
+        int flat = 0;
+        // 60 world units around the centre lie on the ground.
+        const double scale = rig.view.scale();
+        const int reach = int(60 * scale);
+        const int middleX = size.width() / 2;
+        const int middleY = size.height() / 2;
+        for (int py = middleY - reach; py < middleY + reach; ++py) {
+            for (int px = middleX - reach; px < middleX + reach; ++px) {
+                const QRgb c = rig.image.pixel(px, py) & 0xFFFFFF;
+                if (c == Background)
+                    QFAIL(qPrintable(QStringLiteral("background at %1,%2").arg(px).arg(py)));
+                stretched += c == rgb(ViewWorld::Texmap5Color) ? 1 : 0;
+                flat += c == rgb(ViewWorld::Land3Color) ? 1 : 0;
+            }
+        }
+        QVERIFY(stretched > 1000 * scale * scale);
+        QVERIFY(flat > 1000 * scale * scale);
+    }
+
     void staticStandsOnItsCellAfterTheTerrain()
     {
         Rig rig([](MapFileWriter &map, StaticsWriter &statics) {

@@ -95,24 +95,33 @@ private slots:
 
     void widgetWorldMapping_data()
     {
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QPointF>("widget");
         QTest::addColumn<QPointF>("world");
 
-        QTest::newRow("middle") << 1.0 << QPointF(400, 300) << QPointF(0, 0);
-        QTest::newRow("top-left") << 1.0 << QPointF(0, 0) << QPointF(-400, 300);
-        QTest::newRow("below right") << 1.0 << QPointF(422, 344) << QPointF(22, -44);
-        QTest::newRow("half scale") << 0.5 << QPointF(422, 344) << QPointF(44, -88);
-        QTest::newRow("five times") << 5.0 << QPointF(300, 250) << QPointF(-20, 10);
+        const QSize size(800, 600);
+        QTest::newRow("middle") << size << 1.0 << QPointF(400, 300) << QPointF(0, 0);
+        QTest::newRow("top-left") << size << 1.0 << QPointF(0, 0) << QPointF(-400, 300);
+        QTest::newRow("below right") << size << 1.0 << QPointF(422, 344) << QPointF(22, -44);
+        QTest::newRow("half scale") << size << 0.5 << QPointF(422, 344) << QPointF(44, -88);
+        QTest::newRow("five times") << size << 5.0 << QPointF(300, 250) << QPointF(-20, 10);
+        // An odd size puts the origin on the pixel corner left of and above
+        // the middle, where the view's projection puts it.
+        QTest::newRow("odd size middle") << QSize(801, 601) << 1.0 << QPointF(400, 300)
+                                         << QPointF(0, 0);
+        QTest::newRow("odd size top-left") << QSize(801, 601) << 1.0 << QPointF(0, 0)
+                                           << QPointF(-400, 300);
     }
 
     void widgetWorldMapping()
     {
+        QFETCH(QSize, size);
         QFETCH(double, scale);
         QFETCH(QPointF, widget);
         QFETCH(QPointF, world);
         ViewGeometry view;
-        view.setSize(800, 600);
+        view.setSize(size.width(), size.height());
         view.setScale(scale);
         QCOMPARE(view.widgetToWorld(widget), world);
         QCOMPARE(view.worldToWidget(world), widget);
