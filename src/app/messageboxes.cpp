@@ -8,7 +8,7 @@
 void MessageBoxes::install()
 {
     Messages::setHandler([](const Messages::Request &request) {
-        auto *parent = static_cast<QWidget *>(request.parent);
+        auto *parent = qobject_cast<QWidget *>(request.parent);
         const auto buttons = QMessageBox::StandardButtons(request.buttons);
         const auto defaultButton = QMessageBox::StandardButton(request.defaultButton);
         switch (request.kind) {

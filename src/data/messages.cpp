@@ -23,18 +23,18 @@ void Messages::critical(const QString &title, const QString &text)
     show({Critical, title, text, Ok, NoButton, nullptr});
 }
 
-void Messages::warning(void *parent, const QString &title, const QString &text)
+void Messages::warning(QObject *parent, const QString &title, const QString &text)
 {
     show({Warning, title, text, Ok, NoButton, parent});
 }
 
-int Messages::question(void *parent, const QString &title, const QString &text, int buttons,
+int Messages::question(QObject *parent, const QString &title, const QString &text, int buttons,
                        int defaultButton)
 {
     return show({Question, title, text, buttons, defaultButton, parent});
 }
 
-void Messages::about(void *parent, const QString &title, const QString &text)
+void Messages::about(QObject *parent, const QString &title, const QString &text)
 {
     show({About, title, text, Ok, NoButton, parent});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -30,7 +31,7 @@ public:
         QString text;
         int buttons = Ok;
         int defaultButton = NoButton;
-        void *parent = nullptr; // a QWidget * when the caller has one
+        QObject *parent = nullptr; // the widget the box belongs to, when the caller has one
     };
 
     using Handler = std::function<int(const Request &)>;
@@ -41,10 +42,10 @@ public:
     static int show(const Request &request);
 
     static void critical(const QString &title, const QString &text);
-    static void warning(void *parent, const QString &title, const QString &text);
-    static int question(void *parent, const QString &title, const QString &text, int buttons,
+    static void warning(QObject *parent, const QString &title, const QString &text);
+    static int question(QObject *parent, const QString &title, const QString &text, int buttons,
                         int defaultButton = NoButton);
-    static void about(void *parent, const QString &title, const QString &text);
+    static void about(QObject *parent, const QString &title, const QString &text);
 
     // Returns the previous handler so a caller can restore it.
     static Handler setHandler(Handler handler);

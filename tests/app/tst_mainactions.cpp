@@ -508,7 +508,7 @@ private slots:
         const Messages::Request help = messages.messages().at(0);
         QCOMPARE(help.kind, Messages::About);
         QCOMPARE(help.title, QStringLiteral("Help..."));
-        QCOMPARE(help.parent, static_cast<void *>(&window));
+        QCOMPARE(help.parent, static_cast<QObject *>(&window));
         const QStringList lines = help.text.split(u'\n');
         QCOMPARE(lines.size(), 24);
         const QStringList expected = {
