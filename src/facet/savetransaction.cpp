@@ -74,20 +74,45 @@ QFile *SaveTransaction::create(const QString &target)
     return file;
 }
 
+SaveTransaction::Entry *SaveTransaction::entryOf(QFile *work)
+{
+    for (Entry &entry : m_entries) {
+        if (entry.work.get() == work)
+            return &entry;
+    }
+    return nullptr;
+}
+
 bool SaveTransaction::failWrite(QFile *work, const QString &reason)
 {
-    for (const Entry &entry : m_entries) {
-        if (entry.work.get() == work)
-            return fail(entry.target, reason);
-    }
+    if (const Entry *entry = entryOf(work))
+        return fail(entry->target, reason);
     return fail(work->fileName(), reason);
+}
+
+// Hands every few megabytes written to the kernel's writeback at once, so the
+// disk works while the rest of the file is still being built and the flush
+// before the swap has little left to wait for.
+void SaveTransaction::startWriteback(QFile *work)
+{
+    constexpr qint64 WritebackChunk = 8 * 1024 * 1024;
+    Entry *entry = entryOf(work);
+    if (!entry)
+        return;
+    const qint64 end = work->pos();
+    if (end - entry->writebackStart < WritebackChunk || !work->flush())
+        return;
+    ::sync_file_range(work->handle(), entry->writebackStart, end - entry->writebackStart,
+                      SYNC_FILE_RANGE_WRITE);
+    entry->writebackStart = end;
 }
 
 bool SaveTransaction::write(QFile *work, const char *data, qint64 size)
 {
-    if (work->write(data, size) == size)
-        return true;
-    return failWrite(work, work->errorString());
+    if (work->write(data, size) != size)
+        return failWrite(work, work->errorString());
+    startWriteback(work);
+    return true;
 }
 
 bool SaveTransaction::copy(QFile *work, QFile &source, qint64 offset, qint64 length)
@@ -125,6 +150,7 @@ bool SaveTransaction::copy(QFile *work, QFile &source, qint64 offset, qint64 len
     }
     if (available < length)
         return write(work, QByteArray(length - available, '\0'));
+    startWriteback(work);
     return true;
 }
 

@@ -47,10 +47,14 @@ private:
         bool exchanged = false;
         bool created = false;
         bool keepWork = false;
+        // Start of the bytes not yet handed to the kernel's writeback.
+        qint64 writebackStart = 0;
     };
 
     bool fail(const QString &file, const QString &reason);
     bool failWrite(QFile *work, const QString &reason);
+    Entry *entryOf(QFile *work);
+    void startWriteback(QFile *work);
     void rollBack(size_t count);
 
     std::vector<Entry> m_entries;
