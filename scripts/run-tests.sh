@@ -17,7 +17,9 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 
 # The core tests read malformed files on purpose: run them under the sanitizers
 # too, so a read outside a buffer fails the run instead of passing by luck.
+# Warnings are enforced by the build above; with the sanitizers' instrumentation
+# GCC 12 reports false array-bounds warnings inside Qt's headers.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARON_ASAN=ON \
-    -DTESSARON_GUI_TESTS=OFF -DTESSARON_WERROR=ON
+    -DTESSARON_GUI_TESTS=OFF -DTESSARON_WERROR=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure --timeout 900 -L core
