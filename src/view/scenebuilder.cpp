@@ -241,18 +241,11 @@ void SceneBuilder::addQuad(const TexInfo &tex, const Quad &quad)
 void SceneBuilder::appendPick(QList<PickRecord> &list, const Quad &quad, const Tile &tile,
                               int drawIndex)
 {
-    PickRecord r;
+    PickRecord r = Selection::record(tile);
     r.c0 = quad.c0;
     r.c1 = quad.c1;
     r.c2 = quad.c2;
     r.c3 = quad.c3;
-    r.kind = tile.kind;
-    r.id = tile.id;
-    r.x = tile.x;
-    r.y = tile.y;
-    r.z = tile.z;
-    r.hue = tile.hue;
-    r.tag = tile.tag;
     r.drawIndex = drawIndex;
     list.append(r);
 }
