@@ -5,9 +5,7 @@
 #include "data/tile.h"
 #include "facet/facet.h"
 #include "gamedatafiles.h"
-#include "mapfilewriter.h"
 #include "messagerecorder.h"
-#include "staticswriter.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
@@ -92,13 +90,7 @@ private slots:
         QVERIFY(files.write());
         files.store();
         // Maps 0, 2, 3 and 4, 104 x 4096 cells each, without statics.
-        MapFileWriter map(13, 512);
-        StaticsWriter statics(13, 512);
-        for (int n : {0, 2, 3, 4}) {
-            QVERIFY(map.write(files.path(QStringLiteral("map%1.mul").arg(n))));
-            QVERIFY(statics.write(files.path(QStringLiteral("staidx%1.mul").arg(n)),
-                                  files.path(QStringLiteral("statics%1.mul").arg(n))));
-        }
+        QVERIFY(files.writeEmptyMaps(13, 512));
     }
 
     void cleanup() { m_dir.reset(); }

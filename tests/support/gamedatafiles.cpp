@@ -2,7 +2,9 @@
 
 #include "artwriter.h"
 #include "hueswriter.h"
+#include "mapfilewriter.h"
 #include "radarcolwriter.h"
+#include "staticswriter.h"
 #include "texmapwriter.h"
 #include "tiledatawriter.h"
 
@@ -55,4 +57,17 @@ void GameDataFiles::store() const
     settings.setValue(QStringLiteral("MultiIdx"), path(QStringLiteral("multi.idx")));
     settings.setValue(QStringLiteral("MultiMul"), path(QStringLiteral("multi.mul")));
     settings.setValue(QStringLiteral("MapDir"), m_folder);
+}
+
+bool GameDataFiles::writeEmptyMaps(int blocksWide, int blocksHigh) const
+{
+    MapFileWriter map(blocksWide, blocksHigh);
+    StaticsWriter statics(blocksWide, blocksHigh);
+    for (int n : {0, 2, 3, 4}) {
+        if (!map.write(path(QStringLiteral("map%1.mul").arg(n)))
+            || !statics.write(path(QStringLiteral("staidx%1.mul").arg(n)),
+                              path(QStringLiteral("statics%1.mul").arg(n))))
+            return false;
+    }
+    return true;
 }

@@ -13,6 +13,9 @@ public:
 
     bool write() const;
     void store() const;
+    // Writes maps 0, 2, 3 and 4 of blocksWide x blocksHigh blocks, all
+    // terrain id 0 at altitude 0 and without statics.
+    bool writeEmptyMaps(int blocksWide, int blocksHigh) const;
 
     QString path(const QString &fileName) const;
     QString folder() const { return m_folder; }

@@ -1,6 +1,7 @@
 #include "app/glformat.h"
 #include "data/texmgr.h"
 #include "facet/mapblock.h"
+#include "inputdialoganswerer.h"
 #include "messagerecorder.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
@@ -30,32 +31,6 @@ void answerNextInputDialog(const QString &text)
             return;
         }
         dialog->setTextValue(text);
-        dialog->accept();
-    });
-}
-
-// Answers the next integer input dialog with value (or cancels it when value
-// is empty), noting its title, label, initial value and range.
-void answerNextIntDialog(std::optional<int> value, QStringList *seen = nullptr)
-{
-    QTimer::singleShot(0, [value, seen] {
-        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerNextIntDialog(value, seen);
-            return;
-        }
-        if (seen) {
-            *seen << dialog->windowTitle() << dialog->labelText()
-                  << QStringLiteral("%1 %2..%3")
-                         .arg(dialog->intValue())
-                         .arg(dialog->intMinimum())
-                         .arg(dialog->intMaximum());
-        }
-        if (!value) {
-            dialog->reject();
-            return;
-        }
-        dialog->setIntValue(*value);
         dialog->accept();
     });
 }

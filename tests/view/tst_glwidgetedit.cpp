@@ -1,4 +1,5 @@
 #include "app/glformat.h"
+#include "inputdialoganswerer.h"
 #include "messagerecorder.h"
 #include "testenvironment.h"
 #include "view/mimemgr.h"
@@ -13,32 +14,6 @@
 #include <QtTest>
 
 namespace {
-// Answers the next integer input dialog with value, or cancels it when
-// value is empty; the dialog's title and label are kept for the test.
-void answerNextIntDialog(std::optional<int> value, QStringList *seen = nullptr)
-{
-    QTimer::singleShot(0, [value, seen] {
-        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerNextIntDialog(value, seen);
-            return;
-        }
-        if (seen) {
-            *seen << dialog->windowTitle() << dialog->labelText()
-                  << QStringLiteral("%1 %2..%3")
-                         .arg(dialog->intValue())
-                         .arg(dialog->intMinimum())
-                         .arg(dialog->intMaximum());
-        }
-        if (!value) {
-            dialog->reject();
-            return;
-        }
-        dialog->setIntValue(*value);
-        dialog->accept();
-    });
-}
-
 void editStatics(Rig &rig)
 {
     rig.view.setEditTerrain(false);
