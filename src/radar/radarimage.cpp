@@ -1,0 +1,199 @@
+#include "radar/radarimage.h"
+
+#include "facet/facet.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+constexpr QImage::Format RadarFormat = QImage::Format_ARGB32_Premultiplied;
+constexpr int BlockCells = 8;
+
+// Copies source into target at a pixel offset, replacing what was there;
+// the part of source that falls outside target is dropped.
+void place(QImage &target, const QImage &source, QPoint at)
+{
+    const int x0 = std::max(0, at.x());
+    const int x1 = std::min(target.width(), at.x() + source.width());
+    const int y0 = std::max(0, at.y());
+    const int y1 = std::min(target.height(), at.y() + source.height());
+    if (x0 >= x1)
+        return;
+    for (int y = y0; y < y1; ++y) {
+        const QRgb *from = reinterpret_cast<const QRgb *>(source.constScanLine(y - at.y())) + (x0 - at.x());
+        std::copy_n(from, x1 - x0, reinterpret_cast<QRgb *>(target.scanLine(y)) + x0);
+    }
+}
+}
+
+RadarImage::RadarImage(Facet *facet, int patchSet)
+    : m_facet(facet)
+    , m_patchSet(patchSet)
+{
+}
+
+void RadarImage::setScale(int scale)
+{
+    m_scale = std::clamp(scale, MinScale, MaxScale);
+    // Pixels of another scale cannot be moved into the new image.
+    m_image = QImage();
+    m_back = QImage();
+}
+
+int RadarImage::facetWidth() const
+{
+    return m_facet ? std::max(0, m_facet->blockWidth()) * BlockCells : 0;
+}
+
+int RadarImage::facetHeight() const
+{
+    return m_facet ? std::max(0, m_facet->blockHeight()) * BlockCells : 0;
+}
+
+int RadarImage::horizontalLimit(QSize widget) const
+{
+    return std::max(0, facetWidth() - visibleColumns(widget));
+}
+
+int RadarImage::verticalLimit(QSize widget) const
+{
+    return std::max(0, facetHeight() - visibleRows(widget));
+}
+
+QPoint RadarImage::cellAt(QPoint pixel) const
+{
+    return QPoint(pixel.x() / m_scale + m_left, pixel.y() / m_scale + m_top);
+}
+
+bool RadarImage::contains(QPoint cell) const
+{
+    return cell.x() >= 0 && cell.y() >= 0 && cell.x() < facetWidth() && cell.y() < facetHeight();
+}
+
+QPoint RadarImage::cornerFor(QPoint cell) const
+{
+    return QPoint(std::max(0, cell.x() - imageColumns() / 2), std::max(0, cell.y() - imageRows() / 2));
+}
+
+QImage RadarImage::cellBlock(int x0, int y0, int columns, int rows)
+{
+    QImage block(columns * m_scale, rows * m_scale, RadarFormat);
+    // Cells outside the facet, or of a facet whose files could not be
+    // opened, stay transparent and show the widget's background.
+    block.fill(0);
+    if (!m_facet || !m_facet->isValid())
+        return block;
+
+    const int x1 = std::min(x0 + columns, facetWidth());
+    const int y1 = std::min(y0 + rows, facetHeight());
+    // Bands one block wide keep each block's cells together, so a tall view
+    // reads every block once instead of overrunning the facet's block cache.
+    for (int band = std::max(x0, 0); band < x1; band = (band / BlockCells + 1) * BlockCells) {
+        const int bandEnd = std::min(x1, (band / BlockCells + 1) * BlockCells);
+        for (int y = std::max(y0, 0); y < y1; ++y) {
+            const int py = (y - y0) * m_scale;
+            for (int x = band; x < bandEnd; ++x) {
+                const QRgb color = m_facet->radarColor(x, y, m_patchSet);
+                const int px = (x - x0) * m_scale;
+                for (int row = 0; row < m_scale; ++row) {
+                    QRgb *line = reinterpret_cast<QRgb *>(block.scanLine(py + row)) + px;
+                    std::fill_n(line, m_scale, color);
+                }
+                ++m_cellsComputed;
+            }
+        }
+    }
+    return block;
+}
+
+void RadarImage::rebuild(QSize widget)
+{
+    const int columns = visibleColumns(widget);
+    const int rows = visibleRows(widget);
+    m_image = QImage();
+    m_back = QImage();
+    if (columns > 0 && rows > 0) {
+        m_image = cellBlock(m_left, m_top, columns, rows);
+        m_back = m_image;
+    }
+}
+
+void RadarImage::shiftHorizontal(int left, QSize widget)
+{
+    const int distance = std::abs(left - m_left);
+    if (distance == 0)
+        return;
+    const int columns = imageColumns();
+    if (m_image.isNull() || distance >= columns) {
+        m_left = left;
+        rebuild(widget);
+        return;
+    }
+    const int strip = distance * m_scale;
+    const int rows = imageRows();
+    if (left > m_left) {
+        place(m_image, m_back, QPoint(-strip, 0));
+        place(m_image, cellBlock(left + columns - distance, m_top, distance, rows),
+              QPoint((columns - distance) * m_scale, 0));
+    } else {
+        place(m_image, m_back, QPoint(strip, 0));
+        place(m_image, cellBlock(left, m_top, distance, rows), QPoint(0, 0));
+    }
+    m_back = m_image;
+    m_left = left;
+}
+
+void RadarImage::shiftVertical(int top, QSize widget)
+{
+    const int distance = std::abs(top - m_top);
+    if (distance == 0)
+        return;
+    const int rows = imageRows();
+    if (m_image.isNull() || distance >= rows) {
+        m_top = top;
+        rebuild(widget);
+        return;
+    }
+    const int strip = distance * m_scale;
+    const int columns = imageColumns();
+    if (top > m_top) {
+        place(m_image, m_back, QPoint(0, -strip));
+        place(m_image, cellBlock(m_left, top + rows - distance, columns, distance),
+              QPoint(0, (rows - distance) * m_scale));
+    } else {
+        place(m_image, m_back, QPoint(0, strip));
+        place(m_image, cellBlock(m_left, top, columns, distance), QPoint(0, 0));
+    }
+    m_back = m_image;
+    m_top = top;
+}
+
+void RadarImage::resize(QSize widget)
+{
+    const int columns = visibleColumns(widget);
+    const int rows = visibleRows(widget);
+    if (columns <= 0 || rows <= 0) {
+        m_image = QImage();
+        m_back = QImage();
+        return;
+    }
+    if (m_back.isNull()) {
+        m_image = cellBlock(m_left, m_top, columns, rows);
+        m_back = m_image;
+        return;
+    }
+
+    const int oldColumns = m_back.width() / m_scale;
+    const int oldRows = m_back.height() / m_scale;
+    QImage next(columns * m_scale, rows * m_scale, RadarFormat);
+    next.fill(0);
+    place(next, m_back, QPoint(0, 0));
+    if (columns > oldColumns) {
+        place(next, cellBlock(m_left + oldColumns, m_top, columns - oldColumns, std::min(rows, oldRows)),
+              QPoint(oldColumns * m_scale, 0));
+    }
+    if (rows > oldRows)
+        place(next, cellBlock(m_left, m_top + oldRows, columns, rows - oldRows), QPoint(0, oldRows * m_scale));
+    m_image = next;
+    m_back = m_image;
+}
