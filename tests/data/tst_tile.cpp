@@ -1,5 +1,6 @@
 #include "data/tile.h"
 #include "data/tiledata.h"
+#include "palette/palettetile.h"
 #include "testenvironment.h"
 #include "tiledatawriter.h"
 
@@ -75,6 +76,41 @@ private slots:
         QCOMPARE(land.height, qint8(0));
         QCOMPARE(land.texture, quint16(88));
         QCOMPARE(land.name, QStringLiteral("grass"));
+    }
+
+    void fromPaletteEntry_data()
+    {
+        QTest::addColumn<int>("tileType");
+        QTest::addColumn<bool>("noHeight");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("static") << 1 << false << QStringLiteral("stone wall");
+        QTest::newRow("terrain without height") << 0 << true << QStringLiteral("grass");
+    }
+
+    void fromPaletteEntry()
+    {
+        QFETCH(int, tileType);
+        QFETCH(bool, noHeight);
+        PaletteTile entry;
+        entry.id = 1300;
+        entry.tileType = tileType;
+        entry.hue = 33;
+        entry.offsetX = -2;
+        entry.offsetY = 3;
+        entry.offsetZ = -9;
+        entry.noHeight = noHeight;
+        const Tile t(entry, &m_tileData);
+        QCOMPARE(t.id, quint16(1300));
+        QCOMPARE(t.kind, tileType);
+        QCOMPARE(t.hue, quint16(33));
+        QCOMPARE(t.z, qint16(-9));
+        QCOMPARE(t.sortZ, -9);
+        QCOMPARE(t.x, -2);
+        QCOMPARE(t.y, 3);
+        QCOMPARE(t.noHeight, quint8(noHeight ? 1 : 0));
+        QCOMPARE(t.tag, qint16(1));
+        QCOMPARE(t.order, 0);
+        QTEST(t.name, "name");
     }
 
     void drawOrder_data()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// One entry of the palette: a tile to paint, or a composite of entries (a
+// random pick, a list stepped with the wheel, or pieces placed together).
+// A plain value that owns its sub-entries; it travels by value to painting.
+class PaletteTile
+{
+public:
+    enum Kind { SingleTile = 1, Random = 2, List = 3, MultiTile = 4 };
+
+    bool operator==(const PaletteTile &other) const;
+    bool operator!=(const PaletteTile &other) const { return !(*this == other); }
+
+    QString name = QStringLiteral("Unnamed");
+    int image = -1;
+    int overlay = -1;
+    int id = -1;
+    int tileType = -1;
+    int hue = 0;
+    int offsetX = 0;
+    int offsetY = 0;
+    int offsetZ = 0;
+    int frequency = 1;
+    bool noHeight = false;
+    int kind = SingleTile;
+    QList<PaletteTile> children;
+};
+
+Q_DECLARE_METATYPE(PaletteTile)
