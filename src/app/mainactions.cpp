@@ -109,6 +109,8 @@ void MainActions::buildEditMenu()
     windowCommand(action(edit, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete)), &GLScroll::del);
     QMenu *insert = edit->addMenu(QStringLiteral("Insert"));
     windowCommand(action(insert, QStringLiteral("Item"), QKeySequence(Qt::Key_Insert)), &GLScroll::insertItem);
+    connect(action(insert, QStringLiteral("MLT File")), &QAction::triggered, m_window, &MainWindow::insertMLT);
+    connect(action(insert, QStringLiteral("Multi Entry")), &QAction::triggered, m_window, &MainWindow::insertMulti);
     edit->addSeparator();
 
     QMenu *adjust = edit->addMenu(QStringLiteral("Adjust"));

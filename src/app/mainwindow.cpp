@@ -11,15 +11,22 @@
 #include "data/texmgr.h"
 #include "data/tiledata.h"
 #include "facet/facet.h"
+#include "multi/mltfile.h"
+#include "multi/multidialog.h"
+#include "multi/multiindex.h"
 #include "view/clip.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
+#include "view/mimemgr.h"
+#include "view/tilegroup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QOpenGLWidget>
@@ -51,6 +58,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_hues = new Hues;
     m_radarColors = new RadarCol(this);
     loadGameData();
+    m_mime = new MimeMgr(m_tileData, this);
 
     // Every map view shares the OpenGL objects of this hidden widget's
     // context space, so one texture serves all of them.
@@ -291,6 +299,52 @@ void MainWindow::redo()
 {
     if (GLScroll *window = m_facetWindows->activeWindow())
         window->redo();
+}
+
+void MainWindow::insertMLT()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Insert MLT file"), QString(),
+                                                      QStringLiteral("MLT (*.mlt);;All files (*.*)"));
+    if (path.isEmpty())
+        return;
+    MltFile mlt;
+    switch (mlt.read(path, m_tileData)) {
+    case MltFile::Ok:
+        pasteStatics(mlt.group());
+        break;
+    case MltFile::BadVersion:
+        Messages::warning(this, QStringLiteral("Invalid MLT version"),
+                          QStringLiteral("Version %1 not supported").arg(mlt.version()));
+        break;
+    case MltFile::Unreadable:
+    case MltFile::TooLarge:
+        break;
+    }
+}
+
+void MainWindow::insertMulti()
+{
+    int number = 0;
+    bool allParts = false;
+    {
+        MultiDialog dialog(m_locations->multiIdx(),
+                           QCoreApplication::applicationDirPath() + QStringLiteral("/multi.xml"), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        number = dialog.selectedMulti();
+        allParts = dialog.multiVisible();
+    }
+    const std::optional<QList<MultiIndex::Part>> parts
+        = MultiIndex::parts(m_locations->multiIdx(), m_locations->multiMul(), number);
+    if (parts)
+        pasteStatics(MultiIndex::group(*parts, allParts, m_tileData));
+}
+
+void MainWindow::pasteStatics(const TileGroup &group)
+{
+    QGuiApplication::clipboard()->setMimeData(m_mime->encode(1, group));
+    if (GLScroll *window = m_facetWindows->activeWindow())
+        window->paste();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -10,6 +10,7 @@ class FacetWindows;
 class GLScroll;
 class Hues;
 class MainActions;
+class MimeMgr;
 class MulSettings;
 class QMdiArea;
 class QOpenGLWidget;
@@ -17,6 +18,7 @@ class QProgressBar;
 class RadarCol;
 class TexMgr;
 class TileData;
+class TileGroup;
 
 // The editor's main window and composition root: it owns every long-lived
 // object of the program and the workspace that holds the facet windows.
@@ -43,6 +45,7 @@ public:
     FacetWindows *facetWindows() const { return m_facetWindows; }
     Clip *clip() const { return m_clip; }
     MainActions *mainActions() const { return m_actions; }
+    MimeMgr *mimeMgr() const { return m_mime; }
     // The open facet window of a window index, or nullptr.
     GLScroll *window(int index) const;
 
@@ -78,6 +81,8 @@ public slots:
     void setMinClip(int bottom);
     void undo();
     void redo();
+    void insertMLT();
+    void insertMulti();
 
     void setScale(int step);
     void popupMenuWindow();
@@ -95,6 +100,9 @@ private:
     void loadGameData();
     void passModifiers(QKeyEvent *event);
     bool saveUnderWaitCursor(Facet *facet, const QList<int> &sets);
+    // Puts group on the clipboard as statics and starts a paste of it in the
+    // active facet window, if there is one.
+    void pasteStatics(const TileGroup &group);
 
     QMdiArea *m_workspace = nullptr;
     QProgressBar *m_progress = nullptr;
@@ -110,4 +118,5 @@ private:
     FacetWindows *m_facetWindows = nullptr;
     Clip *m_clip = nullptr;
     MainActions *m_actions = nullptr;
+    MimeMgr *m_mime = nullptr;
 };

@@ -1,0 +1,236 @@
+#include "app/glformat.h"
+#include "app/mainwindow.h"
+#include "data/tile.h"
+#include "dialoganswerer.h"
+#include "facet/facet.h"
+#include "facet/mapblock.h"
+#include "gamedatafiles.h"
+#include "mapfilewriter.h"
+#include "messagerecorder.h"
+#include "mltwriter.h"
+#include "multiwriter.h"
+#include "staticswriter.h"
+#include "testenvironment.h"
+#include "view/glscroll.h"
+#include "view/glwidget.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int CenterX = 50;
+constexpr int CenterY = 60;
+constexpr int Id = GameDataFiles::StaticId;
+
+QAction *insertAction(MainWindow &window, const QString &text)
+{
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() != QStringLiteral("Edit"))
+            continue;
+        for (QAction *entry : menu->menu()->actions()) {
+            if (!entry->menu() || entry->text() != QStringLiteral("Insert"))
+                continue;
+            for (QAction *action : entry->menu()->actions()) {
+                if (action->text() == text)
+                    return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Answers the next modal file dialog with path from inside its event loop.
+void answerFileDialog(const QString &path)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    timer->start(10);
+}
+
+// The statics of a cell as text forms id:x:y:z:hue.
+QStringList statics(GLWidget *view, int x, int y)
+{
+    QStringList found;
+    for (const Tile &t : view->facet()->block(x, y, 0)->statics(x, y))
+        found.append(QStringLiteral("%1:%2:%3:%4:%5").arg(t.id).arg(t.x).arg(t.y).arg(t.z).arg(t.hue));
+    return found;
+}
+}
+
+// Inserting a multi of the game's multi data and an MLT file into an open
+// facet window: the parts become a paste under the pointer, placed by the
+// next click as one undo step.
+class TestMultiInsert : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        TestEnvironment::isolateSettings();
+        GLFormat::setDefaults();
+    }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
+        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
+        m_dir = std::make_unique<QTemporaryDir>();
+        GameDataFiles files(m_dir->path());
+        QVERIFY(files.write());
+        files.store();
+        MapFileWriter map(13, 512);
+        StaticsWriter none(13, 512);
+        for (int n : {0, 2, 3, 4}) {
+            QVERIFY(map.write(files.path(QStringLiteral("map%1.mul").arg(n))));
+            QVERIFY(none.write(files.path(QStringLiteral("staidx%1.mul").arg(n)),
+                               files.path(QStringLiteral("statics%1.mul").arg(n))));
+        }
+        QSettings().setValue(QStringLiteral("StartPositions"),
+                             QStringLiteral(";;;0,%1,%2;;").arg(CenterX).arg(CenterY));
+
+        // Multi 2 after two numbers without data; its part with flags 0 stays
+        // out without a "multi.xml" switching it on.
+        MultiWriter multis;
+        multis.setMulti(2, {MultiWriter::Part{Id, 0, 0, 0, 1}, MultiWriter::Part{Id, -1, 1, 4, 1},
+                            MultiWriter::Part{Id, 2, 0, 0, 0}});
+        QVERIFY(multis.write(files.path(QStringLiteral("multi.idx")), files.path(QStringLiteral("multi.mul"))));
+        m_mlt = files.path(QStringLiteral("house.mlt"));
+        MltWriter mlt;
+        mlt.add(MltWriter::Record{Id, 1, -2, 3, 1, 33});
+        mlt.add(MltWriter::Record{Id, 1, -2, 6, 1, 0});
+        mlt.add(MltWriter::Record{Id, 0, 0, 0, 0, 0});
+        QVERIFY(mlt.write(m_mlt));
+        m_badMlt = files.path(QStringLiteral("bad.mlt"));
+        mlt.setVersion(-1);
+        QVERIFY(mlt.write(m_badMlt));
+    }
+
+    void cleanup() { m_dir.reset(); }
+
+    void multiAndMltArePastedWhereTheUserClicks()
+    {
+        MessageRecorder messages;
+        MainWindow window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.openScroll(3);
+        GLScroll *malas = window.window(3);
+        QVERIFY(malas);
+        GLWidget *view = malas->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        malas->setEditStatics(true);
+        QCOMPARE(view->position(), QPoint(CenterX, CenterY));
+
+        // The middle of the centre cell's diamond.
+        const QPoint s = view->viewGeometry().cellPosition(CenterX, CenterY);
+        const QPoint click = view->viewGeometry().worldToWidget(QPointF(s.x(), s.y() - 22)).toPoint();
+        QCOMPARE(view->cellAt(click), QPoint(CenterX, CenterY));
+        const auto place = [&] {
+            QTest::mouseMove(view, click + QPoint(2, 1));
+            QTest::mouseMove(view, click);
+            QTest::mouseClick(view, Qt::LeftButton, {}, click);
+        };
+
+        QAction *multiEntry = insertAction(window, QStringLiteral("Multi Entry"));
+        QVERIFY(multiEntry);
+        QStringList listed;
+        {
+            DialogAnswerer answer(QStringLiteral("Multi"), true);
+            answer.setBeforeAnswer([&listed](QDialog *dialog) {
+                auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("comboBox"));
+                for (int i = 0; combo && i < combo->count(); ++i)
+                    listed.append(combo->itemText(i));
+            });
+            multiEntry->trigger();
+            QCOMPARE(answer.answered(), 1);
+        }
+        QCOMPARE(listed, QStringList{QStringLiteral("2")});
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("qx/statics")));
+        QVERIFY(statics(view, CenterX, CenterY).isEmpty());
+        place();
+        QCOMPARE(statics(view, CenterX, CenterY), QStringList{QStringLiteral("3:50:60:0:0")});
+        QCOMPARE(statics(view, CenterX - 1, CenterY + 1), QStringList{QStringLiteral("3:49:61:4:0")});
+        QVERIFY(statics(view, CenterX + 2, CenterY).isEmpty());
+
+        // One undo step takes the whole multi away.
+        window.undo();
+        QVERIFY(statics(view, CenterX, CenterY).isEmpty());
+        QVERIFY(statics(view, CenterX - 1, CenterY + 1).isEmpty());
+        window.redo();
+
+        QAction *mltFile = insertAction(window, QStringLiteral("MLT File"));
+        QVERIFY(mltFile);
+        answerFileDialog(m_mlt);
+        mltFile->trigger();
+        place();
+        QCOMPARE(statics(view, CenterX + 1, CenterY - 2),
+                 (QStringList{QStringLiteral("3:51:58:3:33"), QStringLiteral("3:51:58:6:0")}));
+        QCOMPARE(statics(view, CenterX, CenterY), QStringList{QStringLiteral("3:50:60:0:0")});
+        window.undo();
+        QVERIFY(statics(view, CenterX + 1, CenterY - 2).isEmpty());
+        QCOMPARE(statics(view, CenterX - 1, CenterY + 1), QStringList{QStringLiteral("3:49:61:4:0")});
+        QVERIFY(messages.messages().isEmpty());
+
+        // An unknown version is refused with a warning; the clipboard keeps
+        // the last group.
+        const QByteArray before = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("qx/statics"));
+        answerFileDialog(m_badMlt);
+        mltFile->trigger();
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(messages.messages().at(0).kind, Messages::Warning);
+        QCOMPARE(messages.messages().at(0).title, QStringLiteral("Invalid MLT version"));
+        QCOMPARE(messages.messages().at(0).text, QStringLiteral("Version 4294967295 not supported"));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("qx/statics")), before);
+    }
+
+    void withoutWindowTheMultiStaysOnTheClipboard()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QGuiApplication::clipboard()->clear();
+        {
+            DialogAnswerer answer(QStringLiteral("Multi"), true);
+            insertAction(window, QStringLiteral("Multi Entry"))->trigger();
+        }
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("qx/statics")));
+
+        // Cancelling the dialog leaves the clipboard alone.
+        QGuiApplication::clipboard()->clear();
+        {
+            DialogAnswerer answer(QStringLiteral("Multi"), false);
+            insertAction(window, QStringLiteral("Multi Entry"))->trigger();
+            QCOMPARE(answer.answered(), 1);
+        }
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("qx/statics")));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_mlt;
+    QString m_badMlt;
+};
+
+QTEST_MAIN(TestMultiInsert)
+#include "tst_multiinsert.moc"
