@@ -1,0 +1,7 @@
+#include "palette/listitem.h"
+
+ListItem::ListItem(const PaletteTile &tile, QListWidget *list)
+    : QListWidgetItem(tile.name, list, 0)
+    , m_tile(tile)
+{
+}
