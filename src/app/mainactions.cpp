@@ -4,6 +4,7 @@
 #include "app/icons.h"
 #include "app/mainwindow.h"
 #include "facet/facet.h"
+#include "palette/palette.h"
 #include "view/clip.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
@@ -160,6 +161,9 @@ void MainActions::buildEditMenu()
     // fixing is on.
     m_fixHeight = checkable(edit, QStringLiteral("Fix height of new tiles to..."), QKeySequence(Qt::Key_F), false);
     windowCommand(m_fixHeight, &GLScroll::fixHeight);
+    edit->addSeparator();
+    connect(action(edit, QStringLiteral("Reload palette"), QKeySequence(Qt::CTRL | Qt::Key_R)), &QAction::triggered,
+            m_window->palette(), &Palette::loadPalette);
     m_window->menuBar()->addMenu(edit);
 }
 
@@ -186,6 +190,12 @@ void MainActions::buildViewMenu(Clip *clip)
     m_window->addDockWidget(Qt::RightDockWidgetArea, m_clipDock);
     m_clipDock->hide();
     view->addAction(m_clipDock->toggleViewAction());
+    auto *paletteDock = new QDockWidget(QStringLiteral("Palette"), m_window);
+    paletteDock->setObjectName(QStringLiteral("Palette"));
+    paletteDock->setWidget(m_window->palette());
+    m_window->addDockWidget(Qt::TopDockWidgetArea, paletteDock);
+    paletteDock->hide();
+    view->addAction(paletteDock->toggleViewAction());
     m_window->menuBar()->addMenu(view);
 }
 

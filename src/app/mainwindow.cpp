@@ -11,6 +11,7 @@
 #include "data/texmgr.h"
 #include "data/tiledata.h"
 #include "facet/facet.h"
+#include "palette/palette.h"
 #include "multi/mltfile.h"
 #include "multi/multidialog.h"
 #include "multi/multiindex.h"
@@ -75,6 +76,8 @@ MainWindow::MainWindow(QWidget *parent)
         connect(facet, &Facet::startSta, this, &MainWindow::startSta);
         m_facets[i] = facet;
     }
+    m_palette = new Palette(QCoreApplication::applicationDirPath() + QStringLiteral("/palette.xml"), m_art,
+                            m_tileData, this);
     m_clip = new Clip(this);
 
     m_facetWindows = new FacetWindows(m_workspace, m_art, m_tileData, m_textures, m_facets, this);
@@ -454,6 +457,7 @@ bool MainWindow::saveUnderWaitCursor(Facet *facet, const QList<int> &sets)
 // spill folders.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    m_palette->saveSplitterSizes();
     QSettings settings;
     settings.setValue(QStringLiteral("WindowState"), saveState(0));
     settings.setValue(QStringLiteral("StartPositions"), m_facetWindows->startPositionsText());

@@ -12,6 +12,7 @@ class Hues;
 class MainActions;
 class MimeMgr;
 class MulSettings;
+class Palette;
 class QMdiArea;
 class QOpenGLWidget;
 class QProgressBar;
@@ -44,6 +45,7 @@ public:
     TexMgr *textures() const { return m_textures; }
     FacetWindows *facetWindows() const { return m_facetWindows; }
     Clip *clip() const { return m_clip; }
+    Palette *palette() const { return m_palette; }
     MainActions *mainActions() const { return m_actions; }
     MimeMgr *mimeMgr() const { return m_mime; }
     // The open facet window of a window index, or nullptr.
@@ -116,6 +118,7 @@ private:
     QOpenGLWidget *m_sharedGL = nullptr;
     TexMgr *m_textures = nullptr;
     FacetWindows *m_facetWindows = nullptr;
+    Palette *m_palette = nullptr;
     Clip *m_clip = nullptr;
     MainActions *m_actions = nullptr;
     MimeMgr *m_mime = nullptr;

@@ -108,8 +108,8 @@ private slots:
                               << QStringList{"Terrain", "Statics", "-", "Undo", "Redo", "-", "Cut", "Copy",
                                              "Paste", "Copy as XML", "-", "Delete", "Insert", "-", "Adjust",
                                              "-", "Altitude", "Offset from ground altitude", "Hue", "-",
-                                             "Scroll", "-", "Fix height of new tiles to..."};
-        QTest::newRow("View") << "View" << QStringList{"Terrain", "Statics", "-", "Grid", "Flat", "-", "Clipper"};
+                                             "Scroll", "-", "Fix height of new tiles to...", "-", "Reload palette"};
+        QTest::newRow("View") << "View" << QStringList{"Terrain", "Statics", "-", "Grid", "Flat", "-", "Clipper", "Palette"};
         QTest::newRow("Options") << "Options"
                                  << QStringList{"Goto", "Scale", "Grid Line Color", "Ghost Cursor Tiles", "-",
                                                 "Dif save", "Mul Locations"};
@@ -178,11 +178,13 @@ private slots:
         row("Edit", "Southwest", QKeySequence(Qt::Key_A), false, false);
         row("Edit", "West", QKeySequence(Qt::Key_Q), false, false);
         row("Edit", "Northwest", QKeySequence(Qt::Key_W), false, false);
+        row("Edit", "Reload palette", QKeySequence(Qt::CTRL | Qt::Key_R), false, false);
         row("View", "Terrain", QKeySequence(Qt::Key_F5), true, true);
         row("View", "Statics", QKeySequence(Qt::Key_F6), true, true);
         row("View", "Grid", QKeySequence(Qt::Key_F7), true, false);
         row("View", "Flat", QKeySequence(Qt::Key_F8), true, false);
         row("View", "Clipper", {}, true, false);
+        row("View", "Palette", {}, true, false);
         row("Options", "Goto", QKeySequence(Qt::CTRL | Qt::Key_G), false, false);
         row("Options", "500%", QKeySequence(Qt::CTRL | Qt::Key_F9), true, false);
         row("Options", "100%", QKeySequence(Qt::Key_F9), true, true);
