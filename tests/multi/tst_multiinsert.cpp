@@ -9,6 +9,7 @@
 #include "messagerecorder.h"
 #include "mltwriter.h"
 #include "multiwriter.h"
+#include "multixmlwriter.h"
 #include "staticswriter.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
@@ -16,12 +17,14 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +74,32 @@ QStringList statics(GLWidget *view, int x, int y)
     for (const Tile &t : view->facet()->block(x, y, 0)->statics(x, y))
         found.append(QStringLiteral("%1:%2:%3:%4:%5").arg(t.id).arg(t.x).arg(t.y).arg(t.z).arg(t.hue));
     return found;
+}
+
+// Opens Malas at the centre cell in statics editing; nullptr on failure.
+GLWidget *openMalas(MainWindow &window)
+{
+    window.resize(1024, 768);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    window.openScroll(3);
+    GLScroll *malas = window.window(3);
+    if (!malas || !QTest::qWaitForWindowExposed(malas->view()))
+        return nullptr;
+    malas->setEditStatics(true);
+    return malas->view()->position() == QPoint(CenterX, CenterY) ? malas->view() : nullptr;
+}
+
+// Hovers over the middle of the centre cell's diamond and clicks there.
+void placeAtCenter(GLWidget *view)
+{
+    const QPoint s = view->viewGeometry().cellPosition(CenterX, CenterY);
+    const QPoint click = view->viewGeometry().worldToWidget(QPointF(s.x(), s.y() - 22)).toPoint();
+    QCOMPARE(view->cellAt(click), QPoint(CenterX, CenterY));
+    QTest::mouseMove(view, click + QPoint(2, 1));
+    QTest::mouseMove(view, click);
+    QTest::mouseClick(view, Qt::LeftButton, {}, click);
 }
 }
 
@@ -131,26 +160,9 @@ private slots:
     {
         MessageRecorder messages;
         MainWindow window;
-        window.resize(1024, 768);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.openScroll(3);
-        GLScroll *malas = window.window(3);
-        QVERIFY(malas);
-        GLWidget *view = malas->view();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
-        malas->setEditStatics(true);
-        QCOMPARE(view->position(), QPoint(CenterX, CenterY));
-
-        // The middle of the centre cell's diamond.
-        const QPoint s = view->viewGeometry().cellPosition(CenterX, CenterY);
-        const QPoint click = view->viewGeometry().worldToWidget(QPointF(s.x(), s.y() - 22)).toPoint();
-        QCOMPARE(view->cellAt(click), QPoint(CenterX, CenterY));
-        const auto place = [&] {
-            QTest::mouseMove(view, click + QPoint(2, 1));
-            QTest::mouseMove(view, click);
-            QTest::mouseClick(view, Qt::LeftButton, {}, click);
-        };
+        GLWidget *view = openMalas(window);
+        QVERIFY(view);
+        const auto place = [view] { placeAtCenter(view); };
 
         QAction *multiEntry = insertAction(window, QStringLiteral("Multi Entry"));
         QVERIFY(multiEntry);
@@ -202,6 +214,36 @@ private slots:
         QCOMPARE(messages.messages().at(0).title, QStringLiteral("Invalid MLT version"));
         QCOMPARE(messages.messages().at(0).text, QStringLiteral("Version 4294967295 not supported"));
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("qx/statics")), before);
+    }
+
+    // With `MultiVisible` 1 in the "multi.xml" next to the program, the part
+    // whose flags are not 1 is inserted too.
+    void multiVisibleInsertsEveryPart()
+    {
+        const QString xmlPath = QCoreApplication::applicationDirPath() + QStringLiteral("/multi.xml");
+        if (QFile::exists(xmlPath))
+            QSKIP("a multi.xml lies next to the test program");
+        MultiXmlWriter xml;
+        xml.addMulti(2, QStringLiteral("Hut"));
+        xml.setMultiVisible(QStringLiteral("1"));
+        QVERIFY(xml.write(xmlPath));
+        const auto removeXml = qScopeGuard([xmlPath] { QFile::remove(xmlPath); });
+
+        MainWindow window;
+        GLWidget *view = openMalas(window);
+        QVERIFY(view);
+        QStringList listed;
+        {
+            DialogAnswerer answer(QStringLiteral("Multi"), true);
+            answer.setBeforeAnswer([&listed](QDialog *dialog) {
+                listed.append(dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->currentText());
+            });
+            insertAction(window, QStringLiteral("Multi Entry"))->trigger();
+        }
+        QCOMPARE(listed, QStringList{QStringLiteral("Hut")});
+        placeAtCenter(view);
+        QCOMPARE(statics(view, CenterX + 2, CenterY), QStringList{QStringLiteral("3:52:60:0:0")});
+        QCOMPARE(statics(view, CenterX, CenterY), QStringList{QStringLiteral("3:50:60:0:0")});
     }
 
     void withoutWindowTheMultiStaysOnTheClipboard()
