@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "facet/facet.h"
 #include "palette/palette.h"
+#include "radar/radarscroll.h"
 #include "view/clip.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
@@ -23,7 +24,7 @@ MainActions::MainActions(MainWindow *window, Clip *clip, Facet *const facets[4])
 {
     buildFileMenu();
     buildEditMenu();
-    buildViewMenu(clip);
+    buildViewMenu(clip, facets);
     buildOptionsMenu(facets);
     buildWindowMenu();
 
@@ -173,7 +174,7 @@ QAction *MainActions::windowCommand(QAction *action, void (GLScroll::*slot)())
     return action;
 }
 
-void MainActions::buildViewMenu(Clip *clip)
+void MainActions::buildViewMenu(Clip *clip, Facet *const facets[4])
 {
     QMenu *view = new QMenu(QStringLiteral("View"), m_window);
     m_showTerrain = checkable(view, QStringLiteral("Terrain"), QKeySequence(Qt::Key_F5), true);
@@ -196,7 +197,42 @@ void MainActions::buildViewMenu(Clip *clip)
     m_window->addDockWidget(Qt::TopDockWidgetArea, paletteDock);
     paletteDock->hide();
     view->addAction(paletteDock->toggleViewAction());
+    buildRadars(view, facets);
     m_window->menuBar()->addMenu(view);
+}
+
+void MainActions::buildRadars(QMenu *view, Facet *const facets[4])
+{
+    // Window index to facet (maps 0, 2, 3, 4) and patch set.
+    const int facetOf[RadarCount] = {0, 0, 1, 2, 3};
+    const int patchSetOf[RadarCount] = {0, 1, 0, 0, 0};
+    void (MainWindow::*const locate[RadarCount])(QPoint) = {
+        &MainWindow::rloc0, &MainWindow::rloc1, &MainWindow::rloc2, &MainWindow::rloc3, &MainWindow::rloc4};
+    void (MainWindow::*const center[RadarCount])() = {
+        &MainWindow::centerRadar0, &MainWindow::centerRadar1, &MainWindow::centerRadar2,
+        &MainWindow::centerRadar3, &MainWindow::centerRadar4};
+
+    QMenu *radars = view->addMenu(QStringLiteral("Radar"));
+    const FacetWindows *windows = m_window->facetWindows();
+    for (int i = 0; i < RadarCount; ++i) {
+        const QString title = FacetWindows::title(i);
+        auto *radar = new RadarScroll(facets[facetOf[i]], patchSetOf[i], m_window);
+        radar->setWindowTitle(title);
+        connect(radar, &RadarScroll::statusBarText, m_window, &MainWindow::statusBarText);
+        connect(radar, &RadarScroll::setLocation, m_window, locate[i]);
+        connect(radar, &RadarScroll::sigCenterRequest, m_window, center[i]);
+
+        auto *dock = new QDockWidget(title, m_window);
+        dock->setObjectName(QStringLiteral("Radar%1").arg(i));
+        dock->setWidget(radar);
+        m_window->addDockWidget(Qt::TopDockWidgetArea, dock);
+        dock->hide();
+        if (windows->hasStartPosition(i))
+            radar->GoTo(windows->startPosition(i));
+        radars->addAction(dock->toggleViewAction());
+        m_radars[i] = radar;
+        m_radarDocks[i] = dock;
+    }
 }
 
 void MainActions::buildOptionsMenu(Facet *const facets[4])

@@ -14,6 +14,7 @@ class QAction;
 class QActionGroup;
 class QDockWidget;
 class QMenu;
+class RadarScroll;
 
 // The main window's commands: builds the menu bar, the docks of the View
 // menu and the "Cancel" action, and connects the commands aimed at facet
@@ -43,6 +44,12 @@ public:
 
     QMenu *windowMenu() const { return m_windowMenu; }
     QDockWidget *clipDock() const { return m_clipDock; }
+    // The radar panel and its dock of a window index, or nullptr.
+    RadarScroll *radar(int index) const { return index >= 0 && index < RadarCount ? m_radars[index] : nullptr; }
+    QDockWidget *radarDock(int index) const
+    {
+        return index >= 0 && index < RadarCount ? m_radarDocks[index] : nullptr;
+    }
 
 signals:
     // A scale action was chosen; goes to every open facet window.
@@ -55,7 +62,9 @@ private:
     QAction *checkable(QMenu *menu, const QString &text, const QKeySequence &shortcut, bool checked);
     void buildFileMenu();
     void buildEditMenu();
-    void buildViewMenu(Clip *clip);
+    void buildViewMenu(Clip *clip, Facet *const facets[4]);
+    // The five radar panels in their docks and the "Radar" submenu of view.
+    void buildRadars(QMenu *view, Facet *const facets[4]);
     void buildOptionsMenu(Facet *const facets[4]);
     void buildWindowMenu();
     // Sets a check mark from a view's announcement without sending it on.
@@ -65,6 +74,9 @@ private:
     bool m_announcing = false;
     QMenu *m_windowMenu = nullptr;
     QDockWidget *m_clipDock = nullptr;
+    static constexpr int RadarCount = 5;
+    RadarScroll *m_radars[RadarCount] = {};
+    QDockWidget *m_radarDocks[RadarCount] = {};
 
     QAction *m_open[5] = {};
     QAction *m_save = nullptr;

@@ -12,6 +12,7 @@
 #include "data/tiledata.h"
 #include "facet/facet.h"
 #include "palette/palette.h"
+#include "radar/radarscroll.h"
 #include "multi/mltfile.h"
 #include "multi/multidialog.h"
 #include "multi/multiindex.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -155,6 +157,14 @@ void MainWindow::setMulDir()
     if (m_locations->exec() != QDialog::Accepted)
         return;
     loadGameData();
+    // Before the menus exist the radars are not there yet.
+    if (!m_actions)
+        return;
+    for (int i = 0; i < FacetWindows::Count; ++i) {
+        QDockWidget *dock = m_actions->radarDock(i);
+        if (dock && !dock->isHidden())
+            m_actions->radar(i)->refreshRadar();
+    }
 }
 
 // Loads every data set from the locations; a failed one opens the locations
@@ -272,6 +282,44 @@ void MainWindow::updateStartPoint3(QPoint p)
 void MainWindow::updateStartPoint4(QPoint p)
 {
     updateStartPoint(4, p);
+}
+
+RadarScroll *MainWindow::radar(int index) const
+{
+    return m_actions ? m_actions->radar(index) : nullptr;
+}
+
+void MainWindow::centerRadar(int index)
+{
+    RadarScroll *panel = radar(index);
+    GLScroll *window = m_facetWindows->window(index);
+    if (panel && window)
+        panel->GoTo(window->position());
+}
+
+void MainWindow::centerRadar0()
+{
+    centerRadar(0);
+}
+
+void MainWindow::centerRadar1()
+{
+    centerRadar(1);
+}
+
+void MainWindow::centerRadar2()
+{
+    centerRadar(2);
+}
+
+void MainWindow::centerRadar3()
+{
+    centerRadar(3);
+}
+
+void MainWindow::centerRadar4()
+{
+    centerRadar(4);
 }
 
 void MainWindow::setClip(bool on)

@@ -17,6 +17,7 @@ class QMdiArea;
 class QOpenGLWidget;
 class QProgressBar;
 class RadarCol;
+class RadarScroll;
 class TexMgr;
 class TileData;
 class TileGroup;
@@ -50,6 +51,8 @@ public:
     MimeMgr *mimeMgr() const { return m_mime; }
     // The open facet window of a window index, or nullptr.
     GLScroll *window(int index) const;
+    // The radar panel of a window index, or nullptr.
+    RadarScroll *radar(int index) const;
 
 public slots:
     void statusBarText(const QString &text);
@@ -78,6 +81,12 @@ public slots:
     void updateStartPoint2(QPoint p);
     void updateStartPoint3(QPoint p);
     void updateStartPoint4(QPoint p);
+    void centerRadar(int index);
+    void centerRadar0();
+    void centerRadar1();
+    void centerRadar2();
+    void centerRadar3();
+    void centerRadar4();
     void setClip(bool on);
     void setMaxClip(int top);
     void setMinClip(int bottom);

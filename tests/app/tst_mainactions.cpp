@@ -109,7 +109,8 @@ private slots:
                                              "Paste", "Copy as XML", "-", "Delete", "Insert", "-", "Adjust",
                                              "-", "Altitude", "Offset from ground altitude", "Hue", "-",
                                              "Scroll", "-", "Fix height of new tiles to...", "-", "Reload palette"};
-        QTest::newRow("View") << "View" << QStringList{"Terrain", "Statics", "-", "Grid", "Flat", "-", "Clipper", "Palette"};
+        QTest::newRow("View") << "View" << QStringList{"Terrain", "Statics", "-", "Grid", "Flat", "-", "Clipper", "Palette",
+                                                       "Radar"};
         QTest::newRow("Options") << "Options"
                                  << QStringList{"Goto", "Scale", "Grid Line Color", "Ghost Cursor Tiles", "-",
                                                 "Dif save", "Mul Locations"};

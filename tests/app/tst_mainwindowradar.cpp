@@ -1,0 +1,175 @@
+#include "app/facetwindows.h"
+#include "app/glformat.h"
+#include "app/mainactions.h"
+#include "app/mainwindow.h"
+#include "gamedatafiles.h"
+#include "radar/radar.h"
+#include "radar/radarscroll.h"
+#include "testenvironment.h"
+#include "view/glscroll.h"
+
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The main window's radar docks: one per window index, in the View menu's
+// "Radar" submenu, moving and opening facet windows.
+class TestMainWindowRadar : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        TestEnvironment::isolateSettings();
+        GLFormat::setDefaults();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    static QMenu *subMenu(const QList<QAction *> &actions, const QString &text)
+    {
+        for (QAction *action : actions) {
+            if (action->text() == text && action->menu())
+                return action->menu();
+        }
+        return nullptr;
+    }
+
+    // Shows the radar of index at 200 x 100 pixels.
+    static RadarScroll *showRadar(MainWindow &window, int index)
+    {
+        QDockWidget *dock = window.mainActions()->radarDock(index);
+        dock->setFloating(true);
+        dock->show();
+        RadarScroll *panel = window.radar(index);
+        panel->radar()->setFixedSize(200, 100);
+        if (!QTest::qWaitForWindowExposed(dock))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return panel;
+    }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        m_dir = std::make_unique<QTemporaryDir>();
+        GameDataFiles files(m_dir->path());
+        QVERIFY(files.write());
+        files.store();
+        // Maps 0, 2, 3 and 4, 104 x 4096 cells each, without statics.
+        QVERIFY(files.writeEmptyMaps(13, 512));
+    }
+
+    void cleanup() { m_dir.reset(); }
+
+    void docksAndMenu()
+    {
+        MainWindow window;
+        QMenu *view = subMenu(window.menuBar()->actions(), QStringLiteral("View"));
+        QVERIFY(view);
+        QMenu *radars = subMenu(view->actions(), QStringLiteral("Radar"));
+        QVERIFY(radars);
+        const QStringList titles{"Felucca", "Trammel", "Ilshenar", "Malas", "Tokuno Islands"};
+        const int facets[5] = {0, 0, 1, 2, 3};
+        QCOMPARE(radars->actions().size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("Radar%1").arg(i));
+            QVERIFY(dock);
+            QCOMPARE(dock, window.mainActions()->radarDock(i));
+            QCOMPARE(dock->windowTitle(), titles.at(i));
+            QVERIFY(dock->isHidden());
+            QCOMPARE(window.dockWidgetArea(dock), Qt::TopDockWidgetArea);
+            RadarScroll *panel = window.radar(i);
+            QCOMPARE(dock->widget(), panel);
+            QCOMPARE(panel->windowTitle(), titles.at(i));
+            QCOMPARE(panel->radar()->radarImage().facet(), window.facet(facets[i]));
+            QCOMPARE(panel->radar()->radarImage().patchSet(), i == 1 ? 1 : 0);
+            QCOMPARE(radars->actions().at(i), dock->toggleViewAction());
+            QCOMPARE(radars->actions().at(i)->text(), titles.at(i));
+        }
+        radars->actions().at(3)->trigger();
+        QVERIFY(!window.mainActions()->radarDock(3)->isHidden());
+    }
+
+    void doubleClickOpensTheFacetWindow()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RadarScroll *panel = showRadar(window, 3);
+        QVERIFY(panel);
+        panel->GoTo(QPoint(50, 300));
+        const RadarImage &image = panel->radar()->radarImage();
+        QCOMPARE(QPoint(image.left(), image.top()), QPoint(0, 250));
+
+        QTest::mouseDClick(panel->radar(), Qt::RightButton, {}, QPoint(60, 70));
+        QVERIFY(!window.window(3));
+        QTest::mouseDClick(panel->radar(), Qt::LeftButton, {}, QPoint(60, 70));
+        GLScroll *scroll = window.window(3);
+        QVERIFY(scroll);
+        QCOMPARE(scroll->position(), QPoint(60, 320));
+        QVERIFY(!window.window(0));
+
+        // A second double click moves the open window.
+        QTest::mouseDClick(panel->radar(), Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(window.window(3), scroll);
+        QCOMPARE(scroll->position(), QPoint(20, 260));
+    }
+
+    void statusText()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RadarScroll *panel = showRadar(window, 1);
+        QVERIFY(panel);
+        QTest::mouseMove(panel->radar(), QPoint(1, 1));
+        QTest::mouseMove(panel->radar(), QPoint(12, 34));
+        QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Location: 12,34"));
+    }
+
+    void centreOnTheMapWindow()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RadarScroll *panel = showRadar(window, 2);
+        QVERIFY(panel);
+        // Without an open window nothing moves.
+        window.centerRadar2();
+        const RadarImage &image = panel->radar()->radarImage();
+        QCOMPARE(QPoint(image.left(), image.top()), QPoint(0, 0));
+
+        window.openScroll(2);
+        QVERIFY(window.window(2)->goTo(70, 900));
+        emit panel->sigCenterRequest();
+        const QPoint position = window.window(2)->position();
+        // The facet is narrower than the radar, so only the rows move.
+        QCOMPARE(QPoint(image.left(), image.top()), QPoint(0, position.y() - 50));
+    }
+
+    void startPositionMovesTheRadar()
+    {
+        QSettings().setValue(QStringLiteral("StartPositions"), QStringLiteral(";;;0,50,2000;;"));
+        MainWindow window;
+        RadarScroll *panel = showRadar(window, 3);
+        QVERIFY(panel);
+        QCOMPARE(panel->verticalBar()->value(), panel->radar()->radarImage().top());
+        QVERIFY(panel->radar()->radarImage().top() > 1900);
+        QVERIFY(panel->radar()->radarImage().top() <= 2000);
+        QCOMPARE(window.radar(0)->verticalBar()->value(), 0);
+    }
+};
+
+QTEST_MAIN(TestMainWindowRadar)
+#include "tst_mainwindowradar.moc"
