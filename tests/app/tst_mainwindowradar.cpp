@@ -2,9 +2,12 @@
 #include "app/glformat.h"
 #include "app/mainactions.h"
 #include "app/mainwindow.h"
+#include "dialoganswerer.h"
+#include "facet/facet.h"
 #include "gamedatafiles.h"
 #include "radar/radar.h"
 #include "radar/radarscroll.h"
+#include "radarcolwriter.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 
@@ -156,6 +159,34 @@ private slots:
         const QPoint position = window.window(2)->position();
         // The facet is narrower than the radar, so only the rows move.
         QCOMPARE(QPoint(image.left(), image.top()), QPoint(0, position.y() - 50));
+    }
+
+    void newLocationsRefreshTheShownRadars()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RadarScroll *shown = showRadar(window, 0);
+        RadarScroll *hidden = showRadar(window, 1);
+        QVERIFY(shown && hidden);
+        window.mainActions()->radarDock(1)->hide();
+        const qint64 hiddenCells = hidden->radar()->radarImage().cellsComputed();
+        QCOMPARE(qRed(shown->radar()->radarImage().image().pixel(5, 5)), 0);
+
+        // Land 0, which every cell holds, becomes red.
+        RadarColWriter colors;
+        colors.setLandColor(0, 0x7C00);
+        QVERIFY(colors.write(GameDataFiles(m_dir->path()).path(QStringLiteral("radarcol.mul"))));
+        DialogAnswerer answerer(QStringLiteral("MulDialog"), true);
+        window.setMulDir();
+        QCOMPARE(answerer.answered(), 1);
+
+        const QImage &image = shown->radar()->radarImage().image();
+        QCOMPARE(image.size(), QSize(200, 100));
+        QCOMPARE(reinterpret_cast<const QRgb *>(image.constScanLine(99))[103],
+                 window.facet(0)->radarColor(103, 99, 0));
+        QCOMPARE(qRed(image.pixel(5, 5)), 0xF8);
+        QCOMPARE(hidden->radar()->radarImage().cellsComputed(), hiddenCells);
     }
 
     void startPositionMovesTheRadar()
