@@ -90,6 +90,7 @@ MainWindow::MainWindow(QWidget *parent)
         connect(view, &GLWidget::lowerAlt, m_clip, &Clip::glLower);
         connect(view, &GLWidget::higherAlt, m_clip, &Clip::glHigher);
         connect(view, &GLWidget::clipEnable, m_clip, &Clip::glEnable);
+        connect(m_palette, &Palette::stopPainting, window, &GLScroll::stopPaint);
         m_actions->connectWindow(window);
     });
     m_facetWindows->readStartPositions(
@@ -98,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_actions = new MainActions(this, m_clip, m_facets);
     GLWidget::setGridColor(
         QColor::fromRgba(settings.value(QStringLiteral("GridLine"), 0xFFFFFFFFu).toUInt()));
+    connect(m_palette, &Palette::setPainting, this, &MainWindow::startPaint);
     connect(m_clip, &Clip::enableChanged, this, &MainWindow::setClip);
     connect(m_clip, &Clip::maxChanged, this, &MainWindow::setMaxClip);
     connect(m_clip, &Clip::minChanged, this, &MainWindow::setMinClip);
@@ -350,6 +352,12 @@ void MainWindow::redo()
 {
     if (GLScroll *window = m_facetWindows->activeWindow())
         window->redo();
+}
+
+void MainWindow::startPaint(PaletteTile tile)
+{
+    if (GLScroll *window = m_facetWindows->activeWindow())
+        window->startPaint(tile);
 }
 
 void MainWindow::insertMLT()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palette/palettetile.h"
+
 #include <QMainWindow>
 #include <QPoint>
 
@@ -92,6 +94,7 @@ public slots:
     void setMinClip(int bottom);
     void undo();
     void redo();
+    void startPaint(PaletteTile tile);
     void insertMLT();
     void insertMulti();
 

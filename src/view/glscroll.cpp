@@ -184,6 +184,16 @@ void GLScroll::insertItem()
     m_view->insertItem();
 }
 
+void GLScroll::startPaint(PaletteTile entry)
+{
+    m_view->startPaint(entry);
+}
+
+void GLScroll::stopPaint()
+{
+    m_view->stopPaint();
+}
+
 // In the isometric view (-1, -1) is straight up the screen and (+1, -1)
 // straight right: the keypad keys move the selection the way they point.
 void GLScroll::adjustHome()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palette/palettetile.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -88,6 +90,8 @@ public slots:
     void fixHeight();
     void setHue();
     void insertItem();
+    void startPaint(PaletteTile entry);
+    void stopPaint();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

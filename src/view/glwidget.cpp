@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSaveFile>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <qopengl.h>
 
@@ -171,6 +173,8 @@ Placement GLWidget::placement() const
     p.ctrl = m_modifiers.testFlag(Qt::ControlModifier);
     p.shift = m_modifiers.testFlag(Qt::ShiftModifier);
     p.sourceHeight = m_sourceHeight;
+    p.painting = m_painting;
+    p.paintKeepsHeight = m_paint.keepsHeight();
     return p;
 }
 
@@ -242,6 +246,8 @@ void GLWidget::cancel()
 {
     if (m_pasting)
         endPasting();
+    else if (m_painting)
+        endPainting();
     else if (m_preview)
         m_preview = false;
     else
@@ -254,6 +260,74 @@ void GLWidget::endPasting()
     m_pasting = false;
     m_preview = false;
     setCursor(Qt::ArrowCursor);
+}
+
+void GLWidget::startPaint(PaletteTile entry)
+{
+    if (m_pasting)
+        return;
+    if (entry.tileType != layerKind())
+        return;
+    m_paint.start(entry);
+    m_lastPaintCell = QPoint(-1, -1);
+    m_lastPaintPos = QPoint(-1, -1);
+    preparePaint();
+}
+
+void GLWidget::stopPaint()
+{
+    if (m_pasting)
+        return;
+    endPainting();
+    update();
+}
+
+void GLWidget::endPainting()
+{
+    m_painting = false;
+    m_preview = false;
+    setCursor(Qt::ArrowCursor);
+}
+
+void GLWidget::resetScrollWheel()
+{
+    m_wheelReady = true;
+}
+
+void GLWidget::preparePaint()
+{
+    m_paint.prepare(m_pasteBuffer, m_tileData);
+    m_preview = true;
+    m_painting = true;
+    setCursor(Qt::PointingHandCursor);
+    update();
+}
+
+bool GLWidget::paintable(QPoint cell) const
+{
+    Tile ground;
+    return cell.x() >= 0 && cell.y() >= 0 && m_facet->terrain(cell.x(), cell.y(), ground, m_patchSet)
+        && clipRange().contains(ground.z);
+}
+
+void GLWidget::paintStep()
+{
+    placeBuffer(false);
+    m_selection.clear(Selection::Both);
+    preparePaint();
+}
+
+void GLWidget::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (!m_wheelReady || delta == 0 || !m_painting || !m_paint.wheelSteps()) {
+        event->ignore();
+        return;
+    }
+    m_wheelReady = false;
+    QTimer::singleShot(250, this, &GLWidget::resetScrollWheel);
+    m_paint.wheel(delta);
+    preparePaint();
 }
 
 void GLWidget::adjustSelection(int dx, int dy, int dz)
@@ -446,6 +520,18 @@ void GLWidget::mouseMoveEvent(QMouseEvent *event)
         update();
         return;
     }
+    if (m_painting) {
+        if (event->buttons().testFlag(Qt::LeftButton)
+            && (p - m_lastPaintPos).manhattanLength() >= QApplication::startDragDistance()
+            && cell != m_lastPaintCell && paintable(cell)) {
+            m_lastPaintCell = cell;
+            m_lastPaintPos = p;
+            m_pressed = false;
+            paintStep();
+        }
+        update();
+        return;
+    }
     if (!event->buttons().testFlag(Qt::LeftButton))
         return;
     if (!m_rubberBandActive) {
@@ -489,6 +575,10 @@ void GLWidget::mouseReleaseEvent(QMouseEvent *event)
                 m_selection.clear(layer());
                 m_modifiers = event->modifiers();
                 placeBuffer(false);
+            } else if (m_painting) {
+                const QPoint cell = cellAt(m_pressPoint);
+                if (cell != m_lastPaintCell && paintable(cell))
+                    paintStep();
             } else if (!selectionClick()) {
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/editcommands.h"
+#include "view/paintsource.h"
 #include "view/pastebuffer.h"
 #include "view/picker.h"
 #include "view/scenebuilder.h"
@@ -80,6 +81,8 @@ public:
     QPoint hoverCell() const { return m_hoverCell; }
     bool isPasting() const { return m_pasting; }
     bool isPreviewShown() const { return m_preview; }
+    bool isPainting() const { return m_painting; }
+    const PaintSource &paintSource() const { return m_paint; }
     const PasteBuffer &pasteBuffer() const { return m_pasteBuffer; }
     bool fixHeightOn() const { return m_fixHeightOn; }
     int fixHeight() const { return m_fixHeight; }
@@ -140,6 +143,12 @@ public slots:
     // save failed (the facet keeps the edits and has reported why).
     bool save();
     void copyAsXML();
+    // Starts painting with a palette entry of the edit layer's kind: every
+    // click or drag step places its tiles, previewed under the pointer.
+    void startPaint(PaletteTile entry);
+    void stopPaint();
+    // Lets the wheel step again; the wheel steps at most once every 250 ms.
+    void resetScrollWheel();
 
 protected:
     void initializeGL() override;
@@ -148,6 +157,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -173,6 +183,16 @@ private:
     // Places the paste buffer at the hover cell as one undo step.
     void placeBuffer(bool moveSelection);
     void endPasting();
+    void endPainting();
+    // Fills the paste buffer with a new resolution of the painted entry and
+    // shows it under the pointer.
+    void preparePaint();
+    // Whether cell lies on the facet and, with clipping on, its terrain lies
+    // in the clip range.
+    bool paintable(QPoint cell) const;
+    // Places the painted tiles at the hover cell as one undo step, then
+    // prepares the next tiles.
+    void paintStep();
     // Loads the paste buffer from clipboard or drag data of the edit layer's
     // kind; false when the data is of another kind.
     bool loadBuffer(const QMimeData *mime);
@@ -204,6 +224,11 @@ private:
     PasteBuffer m_pasteBuffer;
     bool m_preview = false;
     bool m_pasting = false;
+    bool m_painting = false;
+    PaintSource m_paint;
+    bool m_wheelReady = true;
+    QPoint m_lastPaintCell{-1, -1};
+    QPoint m_lastPaintPos{-1, -1};
     QPoint m_hoverCell;
     qint16 m_sourceHeight = 0;
     bool m_fixHeightOn = false;

@@ -3,10 +3,10 @@
 #include "data/tile.h"
 #include "view/pastebuffer.h"
 
-#include <cstdlib>
+#include <QRandomGenerator>
 
 PaintSource::PaintSource()
-    : PaintSource([](int count) { return std::rand() % count; })
+    : PaintSource([](int count) { return int(QRandomGenerator::global()->bounded(count)); })
 {
 }
 

@@ -1,0 +1,267 @@
+#include "app/glformat.h"
+#include "palette/palettetile.h"
+#include "testenvironment.h"
+#include "view/undomgr.h"
+#include "viewrig.h"
+
+#include <QSignalSpy>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+
+PaletteTile single(int id, int tileType = 1)
+{
+    PaletteTile e;
+    e.kind = PaletteTile::SingleTile;
+    e.id = id;
+    e.tileType = tileType;
+    return e;
+}
+
+PaletteTile composite(int kind, const QList<PaletteTile> &children)
+{
+    PaletteTile e;
+    e.kind = kind;
+    e.tileType = 1;
+    e.children = children;
+    return e;
+}
+
+void grassRow(MapFileWriter &map)
+{
+    for (int x = 3; x <= 8; ++x)
+        map.setCell(x, 100, 3, 0);
+}
+
+void editStatics(Rig &rig)
+{
+    rig.view.setEditTerrain(false);
+    rig.view.setEditStatics(true);
+    rig.grab();
+}
+
+void clickCell(Rig &rig, int x, int y)
+{
+    QTest::mouseMove(&rig.view, rig.cellPoint(x, y));
+    QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(x, y));
+}
+
+// Sends one wheel notch; true when the view took it.
+bool turnWheel(Rig &rig, int delta)
+{
+    const QPointF at = rig.cellPoint(5, 100);
+    QWheelEvent event(at, rig.view.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&rig.view, &event);
+    return event.isAccepted();
+}
+
+QList<int> paintedIds(const GLWidget &view)
+{
+    QList<int> ids;
+    for (const QList<Tile> &cell : view.pasteBuffer().cells()) {
+        for (const Tile &t : cell)
+            ids.append(t.id);
+    }
+    return ids;
+}
+
+}
+
+class TestGLWidgetPaint : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        TestEnvironment::isolateSettings();
+        GLFormat::setDefaults();
+    }
+
+private slots:
+    void clickPaintsStaticOneUndoStepEach()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.startPaint(single(1300));
+        QVERIFY(rig.view.isPainting());
+        QVERIFY(rig.view.isPreviewShown());
+        QCOMPARE(rig.view.cursor().shape(), Qt::PointingHandCursor);
+
+        clickCell(rig, 5, 100);
+        QCOMPARE(rig.statics(5, 100).size(), 1);
+        QCOMPARE(rig.staticAt(5, 100).id, quint16(1300));
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+        QVERIFY(rig.view.isPainting());
+        // A click on the same cell paints again.
+        clickCell(rig, 5, 100);
+        QCOMPARE(rig.statics(5, 100).size(), 2);
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 2);
+
+        rig.view.undo();
+        QCOMPARE(rig.statics(5, 100).size(), 1);
+        rig.view.stopPaint();
+        QVERIFY(!rig.view.isPainting());
+        QVERIFY(!rig.view.isPreviewShown());
+        QCOMPARE(rig.view.cursor().shape(), Qt::ArrowCursor);
+        // Clicks select again once painting has ended.
+        rig.grab();
+        QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.staticPoint(5, 100));
+        QCOMPARE(rig.statics(5, 100).size(), 1);
+        QVERIFY(rig.view.selection().contains(rig.staticAt(5, 100)));
+    }
+
+    void clickPaintsTerrain()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        rig.grab();
+        rig.view.startPaint(single(4, 0));
+        QVERIFY(rig.view.isPainting());
+        clickCell(rig, 6, 100);
+        QCOMPARE(rig.terrain(6, 100).id, quint16(4));
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+        rig.view.undo();
+        QCOMPARE(rig.terrain(6, 100).id, quint16(3));
+    }
+
+    void entryOfTheOtherLayerIsRefused()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.startPaint(single(4, 0));
+        QVERIFY(!rig.view.isPainting());
+        clickCell(rig, 5, 100);
+        QCOMPARE(rig.terrain(5, 100).id, quint16(3));
+        QVERIFY(rig.view.undoManager()->undoStack().isEmpty());
+    }
+
+    void randomPlacesOneOfItsChildren()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        const QList<int> choices{1300, 1301, 1302};
+        rig.view.startPaint(composite(PaletteTile::Random,
+                                      {single(choices[0]), single(choices[1]), single(choices[2])}));
+        for (int x = 3; x <= 8; ++x) {
+            const QList<int> next = paintedIds(rig.view);
+            QCOMPARE(next.size(), 1);
+            QVERIFY(choices.contains(next.first()));
+            clickCell(rig, x, 100);
+            QCOMPARE(rig.statics(x, 100).size(), 1);
+            QCOMPARE(int(rig.staticAt(x, 100).id), next.first());
+        }
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 6);
+    }
+
+    void dragPaintsEachNewCellOnce()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.startPaint(single(1300));
+        QTest::mouseMove(&rig.view, rig.cellPoint(4, 100));
+        QTest::mousePress(&rig.view, Qt::LeftButton, {}, rig.cellPoint(4, 100));
+        for (int x : {4, 5, 5, 6}) {
+            QMouseEvent move(QEvent::MouseMove, rig.cellPoint(x, 100), rig.view.mapToGlobal(rig.cellPoint(x, 100)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&rig.view, &move);
+        }
+        QTest::mouseRelease(&rig.view, Qt::LeftButton, {}, rig.cellPoint(6, 100));
+        for (int x : {4, 5, 6})
+            QCOMPARE(rig.statics(x, 100).size(), 1);
+        QVERIFY(rig.statics(7, 100).isEmpty());
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 3);
+    }
+
+    void clipRangeKeepsCellsOutside()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) {
+            grassRow(map);
+            map.setCell(5, 100, 3, 20);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.setMinAlt(-10);
+        rig.view.setMaxAlt(10);
+        rig.view.setAltCheck(true);
+        rig.grab();
+        rig.view.startPaint(single(1300));
+        clickCell(rig, 6, 100);
+        QCOMPARE(rig.statics(6, 100).size(), 1);
+        QTest::mouseMove(&rig.view, rig.cellPoint(5, 100, 20));
+        QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(5, 100, 20));
+        QVERIFY(rig.statics(5, 100).isEmpty());
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+    }
+
+    void wheelStepsAList()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.startPaint(
+            composite(PaletteTile::List, {single(1300), single(1301), single(1302), single(1)}));
+        QCOMPARE(paintedIds(rig.view), QList<int>{1300});
+
+        // Towards the user: the next child; a second notch within 250 ms does
+        // nothing but is still taken by the view.
+        QVERIFY(turnWheel(rig, -120));
+        QCOMPARE(paintedIds(rig.view), QList<int>{1301});
+        QVERIFY(!turnWheel(rig, -120));
+        QCOMPARE(paintedIds(rig.view), QList<int>{1301});
+
+        QTest::qWait(300);
+        QVERIFY(turnWheel(rig, 120));
+        QCOMPARE(paintedIds(rig.view), QList<int>{1300});
+        QTest::qWait(300);
+        QVERIFY(turnWheel(rig, 120));
+        QCOMPARE(paintedIds(rig.view), QList<int>{1});
+
+        clickCell(rig, 5, 100);
+        QCOMPARE(rig.staticAt(5, 100).id, quint16(1));
+        // The list position stays after a paint step.
+        QCOMPARE(paintedIds(rig.view), QList<int>{1});
+    }
+
+    void wheelIsPassedOnWhenItHasNothingToStep()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        QVERIFY(!turnWheel(rig, -120));
+        rig.view.startPaint(single(1300));
+        QVERIFY(!turnWheel(rig, -120));
+        QCOMPARE(paintedIds(rig.view), QList<int>{1300});
+    }
+
+    void cancelEndsPaintingButKeepsTheSelection()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &statics) {
+            grassRow(map);
+            statics.addStatic(7, 100, 1300, 0);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.staticPoint(7, 100));
+        QVERIFY(rig.view.selection().contains(rig.staticAt(7, 100)));
+        rig.view.startPaint(single(1301));
+        rig.view.cancel();
+        QVERIFY(!rig.view.isPainting());
+        QVERIFY(!rig.view.isPreviewShown());
+        QVERIFY(rig.view.selection().contains(rig.staticAt(7, 100)));
+        // Changing the edit layer also ends painting.
+        rig.view.startPaint(single(1301));
+        rig.view.setEditTerrain(true);
+        rig.view.setEditStatics(false);
+        QVERIFY(!rig.view.isPainting());
+    }
+};
+
+QTEST_MAIN(TestGLWidgetPaint)
+#include "tst_glwidgetpaint.moc"
