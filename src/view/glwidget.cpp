@@ -639,9 +639,22 @@ void GLWidget::dragEnterEvent(QDragEnterEvent *event)
     emit statusBarText(statusText(p, cell));
     if (!accepted)
         return;
+    // The drag's tiles replace the painted ones until it leaves or drops;
+    // painting then resumes with its own entry.
+    m_resumePaint = m_resumePaint || m_painting;
+    m_painting = false;
     m_preview = true;
     m_hoverCell = cell;
     update();
+}
+
+void GLWidget::endDragPreview()
+{
+    m_preview = false;
+    if (m_resumePaint) {
+        m_resumePaint = false;
+        preparePaint();
+    }
 }
 
 void GLWidget::dragMoveEvent(QDragMoveEvent *event)
@@ -662,7 +675,7 @@ void GLWidget::dragMoveEvent(QDragMoveEvent *event)
 
 void GLWidget::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    m_preview = false;
+    endDragPreview();
     event->accept();
     update();
 }
@@ -684,7 +697,7 @@ void GLWidget::dropEvent(QDropEvent *event)
     } else {
         event->ignore();
     }
-    m_preview = false;
+    endDragPreview();
     update();
 }
 

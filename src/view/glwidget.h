@@ -197,6 +197,8 @@ private:
     // kind; false when the data is of another kind.
     bool loadBuffer(const QMimeData *mime);
     bool dropTarget(QDropEvent *event, QPoint &cell) const;
+    // Hides a drag's preview; an interrupted paint takes up its entry again.
+    void endDragPreview();
     void drawScene();
     void drawGrid();
     void drawRubberBand();
@@ -227,6 +229,7 @@ private:
     bool m_painting = false;
     PaintSource m_paint;
     bool m_wheelReady = true;
+    bool m_resumePaint = false;
     QPoint m_lastPaintCell{-1, -1};
     QPoint m_lastPaintPos{-1, -1};
     QPoint m_hoverCell;

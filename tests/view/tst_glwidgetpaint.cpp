@@ -4,6 +4,10 @@
 #include "view/undomgr.h"
 #include "viewrig.h"
 
+#include "view/mimemgr.h"
+#include "view/tilegroup.h"
+
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
@@ -41,8 +45,11 @@ void editStatics(Rig &rig)
     rig.grab();
 }
 
+// Hovers over cell (x, y), coming from a nearby point so that the view sees
+// a move even when the pointer was already there, and clicks it.
 void clickCell(Rig &rig, int x, int y)
 {
+    QTest::mouseMove(&rig.view, rig.cellPoint(x, y) + QPoint(2, 1));
     QTest::mouseMove(&rig.view, rig.cellPoint(x, y));
     QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(x, y));
 }
@@ -237,6 +244,46 @@ private slots:
         QVERIFY(!turnWheel(rig, -120));
         rig.view.startPaint(single(1300));
         QVERIFY(!turnWheel(rig, -120));
+        QCOMPARE(paintedIds(rig.view), QList<int>{1300});
+    }
+
+    void dropWhilePaintingPlacesTheDragThenPaintsOn()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &statics) {
+            grassRow(map);
+            statics.addStatic(7, 100, 1301, 0);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(7, 100));
+        std::unique_ptr<QMimeData> data(
+            rig.view.mimeManager()->encode(1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+        rig.view.startPaint(single(1300));
+
+        const QPoint point = rig.cellPoint(4, 100);
+        QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&rig.view, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(!rig.view.isPainting());
+        QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&rig.view, &move);
+        QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&rig.view, &drop);
+        QCOMPARE(rig.staticAt(4, 100).id, quint16(1301));
+
+        QVERIFY(rig.view.isPainting());
+        QVERIFY(rig.view.isPreviewShown());
+        QCOMPARE(paintedIds(rig.view), QList<int>{1300});
+        clickCell(rig, 5, 100);
+        QCOMPARE(rig.statics(5, 100).size(), 1);
+        QCOMPARE(rig.staticAt(5, 100).id, quint16(1300));
+
+        // A drag that only passes over the view leaves painting as it was.
+        QDragEnterEvent again(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&rig.view, &again);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&rig.view, &leave);
+        QVERIFY(rig.view.isPainting());
         QCOMPARE(paintedIds(rig.view), QList<int>{1300});
     }
 
