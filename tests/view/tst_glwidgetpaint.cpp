@@ -135,6 +135,46 @@ private slots:
         QCOMPARE(rig.terrain(6, 100).id, quint16(3));
     }
 
+    void paintedAltitude_data()
+    {
+        QTest::addColumn<bool>("noHeight");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("over the ground") << false << Qt::KeyboardModifiers() << 13;
+        QTest::newRow("noHeight keeps the ground") << true << Qt::KeyboardModifiers() << 10;
+        QTest::newRow("shift changes nothing") << false << Qt::KeyboardModifiers(Qt::ShiftModifier) << 13;
+        QTest::newRow("ctrl puts it on the ground") << false << Qt::KeyboardModifiers(Qt::ControlModifier) << 10;
+    }
+
+    void paintedAltitude()
+    {
+        QFETCH(bool, noHeight);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, expected);
+
+        Rig rig([](MapFileWriter &map, StaticsWriter &) {
+            grassRow(map);
+            map.setCell(5, 100, 3, 10);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        PaletteTile entry = single(1300);
+        entry.offsetZ = 3;
+        // The entry that painting started with decides, not the chosen item.
+        entry.noHeight = !noHeight;
+        PaletteTile top = composite(PaletteTile::Random, {entry});
+        top.noHeight = noHeight;
+        rig.view.startPaint(top);
+        const QPoint at = rig.cellPoint(5, 100, 10);
+        QTest::mouseMove(&rig.view, at + QPoint(2, 1));
+        QTest::mouseMove(&rig.view, at);
+        rig.view.setModifiers(modifiers);
+        QTest::mouseClick(&rig.view, Qt::LeftButton, modifiers, at);
+        QCOMPARE(rig.statics(5, 100).size(), 1);
+        QCOMPARE(int(rig.staticAt(5, 100).z), expected);
+    }
+
     void entryOfTheOtherLayerIsRefused()
     {
         Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
