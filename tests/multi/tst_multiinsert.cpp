@@ -5,12 +5,10 @@
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "gamedatafiles.h"
-#include "mapfilewriter.h"
 #include "messagerecorder.h"
 #include "mltwriter.h"
 #include "multiwriter.h"
 #include "multixmlwriter.h"
-#include "staticswriter.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
@@ -127,13 +125,7 @@ private slots:
         GameDataFiles files(m_dir->path());
         QVERIFY(files.write());
         files.store();
-        MapFileWriter map(13, 512);
-        StaticsWriter none(13, 512);
-        for (int n : {0, 2, 3, 4}) {
-            QVERIFY(map.write(files.path(QStringLiteral("map%1.mul").arg(n))));
-            QVERIFY(none.write(files.path(QStringLiteral("staidx%1.mul").arg(n)),
-                               files.path(QStringLiteral("statics%1.mul").arg(n))));
-        }
+        QVERIFY(files.writeEmptyMaps(13, 512));
         QSettings().setValue(QStringLiteral("StartPositions"),
                              QStringLiteral(";;;0,%1,%2;;").arg(CenterX).arg(CenterY));
 
