@@ -106,7 +106,7 @@ Facet::Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *
     , m_mapIndex(mapIndex)
     , m_tileData(tileData)
     , m_radarColors(radarColors)
-    , m_spill(QDir::tempPath() + QStringLiteral("/QX%1-XXXXXX").arg(mapIndex))
+    , m_spill(mapIndex)
 {
     for (int set = 0; set < 2; ++set) {
         if (hasSet(set))

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "facet/spillfolder.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -130,7 +131,7 @@ private:
     QFile m_staidx;
     QFile m_statics;
     PatchSet m_sets[2];
-    QTemporaryDir m_spill;
+    SpillFolder m_spill;
     int m_blockWidth = -1;
     int m_blockHeight = -1;
     bool m_opened = false;

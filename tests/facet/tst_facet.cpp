@@ -535,7 +535,7 @@ private slots:
         auto second = open(dir.path(), 3);
         const QString firstFolder = first->spillFolder();
         QVERIFY(firstFolder != second->spillFolder());
-        QVERIFY(QFileInfo(firstFolder).fileName().startsWith(QStringLiteral("QX3-")));
+        QVERIFY(QFileInfo(firstFolder).fileName().startsWith(QStringLiteral("tessaron-spill3-")));
         QCOMPARE(QFileInfo(firstFolder).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
         QCOMPARE(QFileInfo(firstFolder).permissions() & 0x0077, QFileDevice::Permissions());
 
