@@ -60,6 +60,8 @@ void UndoMgr::commitStep()
     if (m_current.isEmpty())
         return;
     m_undoStack.append(m_current);
+    if (m_journal)
+        m_journal->appendStep(m_current);
     m_current.clear();
     emit sigUndo(true);
 }
@@ -89,6 +91,8 @@ void UndoMgr::undo()
     const Step step = m_undoStack.takeLast();
     replay(step, QLatin1Char('D'));
     m_redoStack.append(step);
+    if (m_journal)
+        m_journal->appendUndo();
     emit sigRedo(true);
     emit sigUndo(!m_undoStack.isEmpty());
 }
@@ -100,6 +104,8 @@ void UndoMgr::redo()
     const Step step = m_redoStack.takeLast();
     replay(step, QLatin1Char('I'));
     m_undoStack.append(step);
+    if (m_journal)
+        m_journal->appendRedo();
     emit sigUndo(true);
     emit sigRedo(!m_redoStack.isEmpty());
 }
@@ -110,4 +116,27 @@ void UndoMgr::clearHistory()
     m_redoStack.clear();
     emit sigUndo(false);
     emit sigRedo(false);
+}
+
+void UndoMgr::replayJournal(const QList<RecoveryJournal::Record> &records)
+{
+    for (const RecoveryJournal::Record &record : records) {
+        switch (record.action) {
+        case RecoveryJournal::Action::Step:
+            // A recorded step holds only what happened, so it replays as a
+            // redo does.
+            replay(record.entries, QLatin1Char('I'));
+            m_undoStack.append(record.entries);
+            if (m_journal)
+                m_journal->appendStep(record.entries);
+            emit sigUndo(true);
+            break;
+        case RecoveryJournal::Action::Undo:
+            undo();
+            break;
+        case RecoveryJournal::Action::Redo:
+            redo();
+            break;
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "facet/recoveryjournal.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -12,7 +14,9 @@ class TileData;
 // its facet. Every removal and placement is applied to the facet and recorded
 // as text ("D:" or "I:" + the tile's text form); the entries one command made
 // form one step. Undo and redo replay a step through the facet. A new command
-// leaves the redo stack as it is; saving empties both stacks.
+// leaves the redo stack as it is; saving empties both stacks. With a recovery
+// journal attached, every committed step, undo and redo is also written to
+// it, and a journal read back replays into the history as it was.
 class UndoMgr : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,13 @@ public:
     bool canUndo() const { return !m_undoStack.isEmpty(); }
     bool canRedo() const { return !m_redoStack.isEmpty(); }
 
+    // The journal every step, undo and redo is appended to; nullptr for
+    // none. The journal must stay alive while this manager records.
+    void setJournal(RecoveryJournal *journal) { m_journal = journal; }
+    // Applies a journal's records in order: a step is applied and pushed as
+    // an undoable step, an undo and a redo act as the user's did.
+    void replayJournal(const QList<RecoveryJournal::Record> &records);
+
     const QList<Step> &undoStack() const { return m_undoStack; }
     const QList<Step> &redoStack() const { return m_redoStack; }
     const Step &currentStep() const { return m_current; }
@@ -58,4 +69,5 @@ private:
     QList<Step> m_undoStack;
     QList<Step> m_redoStack;
     Step m_current;
+    RecoveryJournal *m_journal = nullptr;
 };
