@@ -36,6 +36,16 @@ QString FacetWindows::title(int index)
     return validIndex(index) ? QString::fromLatin1(windowTable[index].title) : QString();
 }
 
+int FacetWindows::facetOf(int index)
+{
+    return validIndex(index) ? windowTable[index].facet : -1;
+}
+
+int FacetWindows::patchSetOf(int index)
+{
+    return validIndex(index) ? windowTable[index].patchSet : -1;
+}
+
 GLScroll *FacetWindows::window(int index) const
 {
     return validIndex(index) ? m_windows[index] : nullptr;

@@ -28,6 +28,10 @@ public:
                  Facet *const facets[4], QObject *parent = nullptr);
 
     static QString title(int index);
+    // Which of the four facets (maps 0, 2, 3, 4) and which patch set a window
+    // index shows; -1 for an index outside 0-4.
+    static int facetOf(int index);
+    static int patchSetOf(int index);
 
     GLScroll *window(int index) const;
     // The facet window of the workspace's active sub-window, if any.

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/crashrecovery.h"
 #include "app/facetwindows.h"
 #include "app/icons.h"
 #include "app/mainactions.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(QWidget *parent)
     });
     m_facetWindows->readStartPositions(
         settings.value(QStringLiteral("StartPositions"), QString()).toString());
+    m_recovery = new CrashRecovery(m_facetWindows, m_facets, m_locations->mapDir(), this);
 
     m_actions = new MainActions(this, m_clip, m_facets);
     GLWidget::setGridColor(
@@ -105,8 +107,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_clip, &Clip::minChanged, this, &MainWindow::setMinClip);
     restoreState(settings.value(QStringLiteral("WindowState")).toByteArray(), 0);
 
-    // Reopen the windows that were open at the last exit once the main window
-    // is shown.
+    // Once the main window is shown: offer the edits of a killed editor, and
+    // reopen the windows that were open at the last exit.
+    QTimer::singleShot(0, m_recovery, &CrashRecovery::offer);
     void (MainWindow::*const restore[FacetWindows::Count])() = {
         &MainWindow::restoreScroll0, &MainWindow::restoreScroll1, &MainWindow::restoreScroll2,
         &MainWindow::restoreScroll3, &MainWindow::restoreScroll4};

@@ -7,6 +7,7 @@
 
 class Art;
 class Clip;
+class CrashRecovery;
 class Facet;
 class FacetWindows;
 class GLScroll;
@@ -134,4 +135,5 @@ private:
     Clip *m_clip = nullptr;
     MainActions *m_actions = nullptr;
     MimeMgr *m_mime = nullptr;
+    CrashRecovery *m_recovery = nullptr;
 };

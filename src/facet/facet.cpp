@@ -475,6 +475,7 @@ void Facet::discardEdits(int set)
     m_sets[set].modifiedMap.clear();
     m_sets[set].modifiedStatics.clear();
     removeSpillFiles(set, true, true);
+    emit unmodified(set);
 }
 
 void Facet::setSaveType(bool dif)
@@ -511,6 +512,8 @@ bool Facet::save(int set)
     if (!m_difSave && m_mapIndex == 0)
         dropCache(1 - set, true);
     m_saving = false;
+    if (!isModified(set))
+        emit unmodified(set);
     return ok;
 }
 

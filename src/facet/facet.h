@@ -69,6 +69,9 @@ signals:
     void startSta(int total);
     void progress(int value);
     void reset();
+    // The set has no unsaved edits any more: they were all saved or
+    // discarded.
+    void unmodified(int set);
 
 private:
     struct CacheEntry {

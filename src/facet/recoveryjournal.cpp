@@ -178,6 +178,10 @@ bool RecoveryJournal::append(const QByteArray &payload)
         return false;
     if (!m_file.isOpen() && !start())
         return false;
+    // The reader would take a larger record for damage and drop it with
+    // everything after it.
+    if (payload.size() > qsizetype(MaxRecordBytes))
+        return fail(QStringLiteral("a step of %1 bytes is too large to record").arg(payload.size()));
     QByteArray record;
     record.reserve(FrameBytes + payload.size());
     appendUInt32(record, quint32(payload.size()));

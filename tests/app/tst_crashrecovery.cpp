@@ -1,0 +1,268 @@
+#include "gamedatafiles.h"
+#include "mapfilewriter.h"
+#include "testenvironment.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+constexpr int BlocksWide = 2;
+constexpr int BlocksHigh = 512;
+constexpr int Timeout = 60000;
+
+using Static = std::tuple<int, int, int, int>; // x, y, z, id
+
+// Every static the files of map n hold, in a fixed order.
+QList<Static> storedStatics(const QString &folder, int n)
+{
+    QList<Static> found;
+    QFile index(folder + QStringLiteral("/staidx%1.mul").arg(n));
+    QFile data(folder + QStringLiteral("/statics%1.mul").arg(n));
+    if (!index.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
+        return {{-1, -1, -1, -1}};
+    const QByteArray all = data.readAll();
+    QDataStream entries(&index);
+    entries.setByteOrder(QDataStream::LittleEndian);
+    for (int block = 0; block < BlocksWide * BlocksHigh; ++block) {
+        qint32 offset = -1;
+        qint32 length = 0;
+        qint32 extra = 0;
+        entries >> offset >> length >> extra;
+        if (offset < 0 || length <= 0)
+            continue;
+        QDataStream records(all.mid(offset, length));
+        records.setByteOrder(QDataStream::LittleEndian);
+        for (int i = 0; i < length / 7; ++i) {
+            quint16 id = 0;
+            quint8 x = 0;
+            quint8 y = 0;
+            qint8 z = 0;
+            quint16 hue = 0;
+            records >> id >> x >> y >> z >> hue;
+            found.append({block / BlocksHigh * 8 + x, block % BlocksHigh * 8 + y, z, id});
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+
+QStringList entriesIn(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// One run of the editor, driven through its standard input.
+class Editor
+{
+public:
+    Editor(const QProcessEnvironment &environment, bool answerYes)
+    {
+        QProcessEnvironment env = environment;
+        env.insert(QStringLiteral("TESSARON_DRIVER_ANSWER"), answerYes ? QStringLiteral("yes") : QStringLiteral("no"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TESSARON_EDITOR_DRIVER), {});
+    }
+
+    ~Editor()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(Timeout);
+        }
+    }
+
+    bool waitReady() { return waitFor(QStringLiteral("ready")); }
+
+    // Sends a command and waits for its answer; true when it succeeded.
+    bool command(const QString &line)
+    {
+        m_process.write((line + u'\n').toUtf8());
+        if (!waitFor(QStringLiteral("ok ") + line, QStringLiteral("failed ") + line))
+            return false;
+        return m_lines.constLast().startsWith(QStringLiteral("ok "));
+    }
+
+    void killHard()
+    {
+        m_process.kill();
+        m_process.waitForFinished(Timeout);
+    }
+
+    bool endedNormally() { return m_process.waitForFinished(Timeout) && m_process.exitCode() == 0; }
+
+    QStringList lines(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &line : m_lines) {
+            if (line.startsWith(prefix))
+                found.append(line.mid(prefix.size()));
+        }
+        return found;
+    }
+
+private:
+    bool waitFor(const QString &line, const QString &other = QString())
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < Timeout) {
+            while (m_process.canReadLine()) {
+                const QString got = QString::fromUtf8(m_process.readLine()).trimmed();
+                m_lines.append(got);
+                if (got == line || (!other.isEmpty() && got == other))
+                    return true;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(1000);
+        }
+        return false;
+    }
+
+    QProcess m_process;
+    QStringList m_lines;
+};
+}
+
+// The editor is killed with unsaved edits in two facets while another editor
+// runs beside it; the next start offers both facets' edits, recovers them,
+// and saves files that hold exactly those edits.
+class TestCrashRecovery : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::isolateSettings(); }
+
+private slots:
+    void killedEditorsEditsAreRecovered()
+    {
+        QTemporaryDir root;
+        const QString game = root.filePath(QStringLiteral("game"));
+        const QString temp = root.filePath(QStringLiteral("temp"));
+        const QString data = root.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(game) && QDir().mkpath(temp) && QDir().mkpath(data));
+        TestEnvironment::clearSettings();
+        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
+        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
+        GameDataFiles files(game);
+        QVERIFY(files.write());
+        QVERIFY(files.writeEmptyMaps(BlocksWide, BlocksHigh));
+        files.store();
+        const QByteArray untouchedMap = contentsOf(files.path(QStringLiteral("map2.mul")));
+        const QByteArray untouchedIndex = contentsOf(files.path(QStringLiteral("staidx2.mul")));
+        const QString journals = data + QStringLiteral("/Tessarin/Map Editor/recovery");
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), TestEnvironment::settingsFolder() + QStringLiteral("/user"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("TMPDIR"), temp);
+
+        QStringList killedSpill;
+        {
+            Editor killed(env, false);
+            QVERIFY(killed.waitReady());
+            QVERIFY(killed.command(QStringLiteral("spill")));
+            killedSpill = killed.lines(QStringLiteral("spill: "));
+            QCOMPARE(killedSpill.size(), 4);
+            QVERIFY(killed.command(QStringLiteral("open 0")));
+            QVERIFY(killed.command(QStringLiteral("open 3")));
+            const QStringList felucca = {
+                QStringLiteral("place 0 4:9:9:5:0:1:0"),   QStringLiteral("place 0 3:12:12:4:0:1:1"),
+                QStringLiteral("place 0 3:10:20:7:0:1:1"), QStringLiteral("place 0 3:11:20:0:0:1:1"),
+                QStringLiteral("undo 0"),                  QStringLiteral("remove 0 3:12:12:4:0:1:1"),
+                QStringLiteral("place 0 3:5:100:2:0:1:1"), QStringLiteral("undo 0"),
+                QStringLiteral("redo 0"),
+            };
+            for (const QString &line : felucca)
+                QVERIFY2(killed.command(line), qPrintable(line));
+            QVERIFY(killed.command(QStringLiteral("place 3 3:3:3:1:0:1:1")));
+            QVERIFY(killed.command(QStringLiteral("place 3 4:2:2:-3:0:1:0")));
+            QCOMPARE(entriesIn(journals, QStringLiteral("*.journal")).size(), 2);
+
+            // A second editor started meanwhile offers nothing and leaves the
+            // running editor's journals and spill folders alone; its own go
+            // when it ends (its edit unsaved: it answers No).
+            {
+                Editor beside(env, false);
+                QVERIFY(beside.waitReady());
+                QCOMPARE(beside.lines(QStringLiteral("question: ")), QStringList());
+                QVERIFY(beside.command(QStringLiteral("open 0")));
+                QVERIFY(beside.command(QStringLiteral("place 0 3:13:30:0:0:1:1")));
+                QCOMPARE(entriesIn(journals, QStringLiteral("*.journal")).size(), 3);
+                QVERIFY(beside.command(QStringLiteral("undo 0")));
+                QVERIFY(beside.command(QStringLiteral("quit")));
+                QVERIFY(beside.endedNormally());
+            }
+            QCOMPARE(entriesIn(journals, QStringLiteral("*.journal")).size(), 2);
+            for (const QString &folder : killedSpill)
+                QVERIFY2(QFileInfo::exists(folder), qPrintable(folder));
+            QVERIFY(killed.command(QStringLiteral("place 0 3:1:1:0:0:1:1")));
+            QVERIFY(killed.command(QStringLiteral("undo 0")));
+            killed.killHard();
+        }
+        for (const QString &folder : killedSpill)
+            QVERIFY(QFileInfo::exists(folder));
+        QCOMPARE(entriesIn(journals, QStringLiteral("*.journal")).size(), 2);
+
+        Editor recovering(env, true);
+        QVERIFY(recovering.waitReady());
+        const QStringList questions = recovering.lines(QStringLiteral("question: "));
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(questions.at(0).startsWith(QStringLiteral("Recover the unsaved edits of ")));
+        QStringList names;
+        for (const QString &question : questions)
+            names.append(question.section(u' ', 5, 5));
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Felucca"), QStringLiteral("Malas")}));
+        for (const QString &folder : killedSpill)
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        QCOMPARE(entriesIn(temp, QStringLiteral("tessaron-spill?-??????")).size(), 4);
+
+        // The recovered steps are undoable steps of the new editor.
+        QVERIFY(recovering.command(QStringLiteral("undo 0")));
+        QVERIFY(recovering.command(QStringLiteral("redo 0")));
+        QVERIFY(recovering.command(QStringLiteral("save 0")));
+        QVERIFY(recovering.command(QStringLiteral("save 3")));
+        QCOMPARE(entriesIn(journals, QStringLiteral("*.journal")), QStringList());
+        QVERIFY(recovering.command(QStringLiteral("quit")));
+        QVERIFY(recovering.endedNormally());
+        QCOMPARE(recovering.lines(QStringLiteral("question: ")).size(), 2);
+        QCOMPARE(entriesIn(temp, QStringLiteral("tessaron-spill*")), QStringList());
+        QCOMPARE(entriesIn(journals, QStringLiteral("*")), QStringList());
+
+        MapFileWriter felucca(BlocksWide, BlocksHigh);
+        felucca.setCell(9, 9, 4, 5);
+        QVERIFY(contentsOf(files.path(QStringLiteral("map0.mul"))) == felucca.bytes());
+        QCOMPARE(storedStatics(game, 0), (QList<Static>{{5, 100, 2, 3}, {10, 20, 7, 3}}));
+        MapFileWriter malas(BlocksWide, BlocksHigh);
+        malas.setCell(2, 2, 4, -3);
+        QVERIFY(contentsOf(files.path(QStringLiteral("map3.mul"))) == malas.bytes());
+        QCOMPARE(storedStatics(game, 3), (QList<Static>{{3, 3, 1, 3}}));
+        QVERIFY(contentsOf(files.path(QStringLiteral("map2.mul"))) == untouchedMap);
+        QVERIFY(contentsOf(files.path(QStringLiteral("staidx2.mul"))) == untouchedIndex);
+
+        // Nothing is left to offer at the next start.
+        Editor next(env, true);
+        QVERIFY(next.waitReady());
+        QCOMPARE(next.lines(QStringLiteral("question: ")), QStringList());
+        QVERIFY(next.command(QStringLiteral("quit")));
+        QVERIFY(next.endedNormally());
+    }
+};
+
+QTEST_MAIN(TestCrashRecovery)
+#include "tst_crashrecovery.moc"
