@@ -1,10 +1,20 @@
+#include "app/glformat.h"
+#include "app/mainwindow.h"
+#include "facet/facet.h"
+#include "facet/mapblock.h"
+#include "facet/recoveryjournal.h"
 #include "gamedatafiles.h"
 #include "mapfilewriter.h"
+#include "messagerecorder.h"
 #include "testenvironment.h"
+#include "view/glscroll.h"
+#include "view/glwidget.h"
+#include "view/undomgr.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QtTest>
 
@@ -17,6 +27,27 @@ constexpr int BlocksHigh = 512;
 constexpr int Timeout = 60000;
 
 using Static = std::tuple<int, int, int, int>; // x, y, z, id
+
+const QStringList malasStep = {QStringLiteral("I:3:3:3:1:0:1:1"), QStringLiteral("I:3:4:3:2:0:1:1")};
+
+// Leaves in folder the journal of an editor that ended without saving: one
+// step on Malas, made with the map files of mapDir. damaged cuts it inside
+// its first record.
+bool writeEndedJournal(const QString &folder, const QString &mapDir, bool damaged)
+{
+    QTemporaryDir scratch;
+    RecoveryJournal journal(scratch.path(), mapDir, 3, 0);
+    if (!journal.appendStep(malasStep) || !QDir().mkpath(folder))
+        return false;
+    QFile source(journal.fileName());
+    QFile target(folder + QStringLiteral("/ended.journal"));
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes = source.readAll();
+    if (damaged)
+        bytes.truncate(bytes.indexOf('\n') + 12);
+    return target.write(bytes) == bytes.size();
+}
 
 // Every static the files of map n hold, in a fixed order.
 QList<Static> storedStatics(const QString &folder, int n)
@@ -145,9 +176,119 @@ class TestCrashRecovery : public QObject
     Q_OBJECT
 
 public:
-    static void initMain() { TestEnvironment::isolateSettings(); }
+    static void initMain()
+    {
+        // A private home keeps the journals of the in-process editors (in the
+        // test-mode data location) away from every other test.
+        static QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        TestEnvironment::isolateSettings();
+        GLFormat::setDefaults();
+    }
 
 private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
+        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
+        QDir(RecoveryJournal::defaultFolder()).removeRecursively();
+    }
+
+    void endedJournalsAtStart_data()
+    {
+        QTest::addColumn<bool>("sameFolder");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("edits of these files, declined") << true << false << true << false;
+        QTest::newRow("edits of another map folder") << false << false << false << true;
+        QTest::newRow("cut before its first record") << true << true << false << false;
+    }
+
+    // A journal of these map files is offered and, declined, removed with
+    // the edits left out; one of other files waits for an editor of those;
+    // one that holds no edits goes without a word.
+    void endedJournalsAtStart()
+    {
+        QFETCH(bool, sameFolder);
+        QFETCH(bool, damaged);
+        QFETCH(bool, asked);
+        QFETCH(bool, kept);
+        QTemporaryDir game;
+        GameDataFiles files(game.path());
+        QVERIFY(files.write() && files.writeEmptyMaps(BlocksWide, BlocksHigh));
+        files.store();
+        const QString folder = RecoveryJournal::defaultFolder();
+        QVERIFY(writeEndedJournal(folder, sameFolder ? game.path() : game.filePath(QStringLiteral("other")),
+                                  damaged));
+
+        MessageRecorder messages;
+        messages.queueAnswer(Messages::No);
+        {
+            MainWindow window;
+            window.show();
+            // The offer runs once the event loop does.
+            QTest::qWait(50);
+            QVERIFY(!QFileInfo::exists(RecoveryJournal::lockFileOf(folder + QStringLiteral("/ended.journal"))));
+            QCOMPARE(messages.messages().size(), asked ? 1 : 0);
+            if (asked) {
+                QCOMPARE(messages.messages().at(0).kind, Messages::Question);
+                QVERIFY2(messages.messages().at(0).text.startsWith(
+                             QStringLiteral("Recover the unsaved edits of Malas from ")),
+                         qPrintable(messages.messages().at(0).text));
+            }
+            QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/ended.journal")), kept);
+            QVERIFY(!window.window(3));
+            QVERIFY(!window.facet(2)->isModified(0));
+            window.close();
+        }
+        const QStringList left = kept ? QStringList{QStringLiteral("ended.journal")} : QStringList();
+        QCOMPARE(QDir(folder).entryList(QDir::Files), left);
+    }
+
+    // Recovered edits are steps of the facet window's history; closing the
+    // window without saving drops them and empties the new journal.
+    void recoveredEditsAreUndoable()
+    {
+        QTemporaryDir game;
+        GameDataFiles files(game.path());
+        QVERIFY(files.write() && files.writeEmptyMaps(BlocksWide, BlocksHigh));
+        files.store();
+        const QString folder = RecoveryJournal::defaultFolder();
+        QVERIFY(writeEndedJournal(folder, game.path(), false));
+
+        MessageRecorder messages;
+        messages.queueAnswer(Messages::Yes);
+        MainWindow window;
+        window.show();
+        QTRY_VERIFY(window.window(3));
+        GLScroll *malas = window.window(3);
+        Facet *facet = window.facet(2);
+        const auto staticsAt = [facet](int x, int y) { return facet->block(x, y, 0)->statics(x, y).size(); };
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(malas->view()->undoManager()->undoStack(), QList<QStringList>{malasStep});
+        QCOMPARE(staticsAt(3, 3), 1);
+        QCOMPARE(staticsAt(4, 3), 1);
+        QVERIFY(facet->isModified(0));
+        const QStringList journals = QDir(folder).entryList({QStringLiteral("*.journal")}, QDir::Files);
+        QCOMPARE(journals.size(), 1);
+        QVERIFY(journals.at(0) != QStringLiteral("ended.journal"));
+
+        malas->undo();
+        QCOMPARE(staticsAt(3, 3), 0);
+        QCOMPARE(staticsAt(4, 3), 0);
+        malas->redo();
+        QCOMPARE(staticsAt(3, 3), 1);
+
+        messages.queueAnswer(Messages::No);
+        QVERIFY(malas->parentWidget()->close());
+        QTRY_VERIFY(!window.window(3));
+        QVERIFY(!facet->isModified(0));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        window.close();
+    }
+
     void killedEditorsEditsAreRecovered()
     {
         QTemporaryDir root;

@@ -389,7 +389,8 @@ private slots:
         QCOMPARE(undoAvailable.constLast().at(0).toBool(), true);
         for (const QPoint cell : {QPoint(1, 1), QPoint(3, 3), QPoint(3, 4), QPoint(5, 6)}) {
             QCOMPARE(recovered.staticsText(cell.x(), cell.y()), original.staticsText(cell.x(), cell.y()));
-            QCOMPARE(recovered.terrainAt(cell.x(), cell.y()).toText(), original.terrainAt(cell.x(), cell.y()).toText());
+            QCOMPARE(recovered.terrainAt(cell.x(), cell.y()).toText(),
+                     original.terrainAt(cell.x(), cell.y()).toText());
         }
         QCOMPARE(original.staticsText(3, 3), QStringList());
         QCOMPARE(original.staticsText(1, 1).size(), 2);
