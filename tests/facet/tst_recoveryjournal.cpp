@@ -240,6 +240,37 @@ private slots:
             QCOMPARE(contents.records.at(2).entries, stepB);
     }
 
+    // Whatever single byte is damaged or wherever the file is cut, reading
+    // keeps an unchanged prefix of the records and nothing else.
+    void anyCutOrDamagedByteKeepsAPrefix()
+    {
+        QTemporaryDir dir;
+        RecoveryJournal journal(dir.path(), mapDir, 2, 0);
+        QVERIFY(journal.appendStep(stepA));
+        QVERIFY(journal.appendUndo());
+        QVERIFY(journal.appendStep(stepB));
+        const QByteArray whole = readAll(journal.fileName());
+        const QList<RecoveryJournal::Record> original = RecoveryJournal::read(journal.fileName()).records;
+        const QString damaged = dir.filePath(QStringLiteral("damaged.journal"));
+        const auto check = [&](const QByteArray &bytes, const QByteArray &what) {
+            QVERIFY(writeAll(damaged, bytes));
+            const RecoveryJournal::Contents contents = RecoveryJournal::read(damaged);
+            QVERIFY2(contents.records.size() <= original.size(), what.constData());
+            for (qsizetype i = 0; i < contents.records.size(); ++i) {
+                QVERIFY2(contents.records.at(i).action == original.at(i).action, what.constData());
+                QVERIFY2(contents.records.at(i).entries == original.at(i).entries, what.constData());
+            }
+        };
+        for (qsizetype at = 0; at < whole.size(); ++at) {
+            check(whole.left(at), "cut at " + QByteArray::number(at));
+            for (const char mask : {'\x01', '\x80'}) {
+                QByteArray bytes = whole;
+                bytes[at] = char(bytes.at(at) ^ mask);
+                check(bytes, "damaged at " + QByteArray::number(at));
+            }
+        }
+    }
+
     void unreadableJournalIsInvalid()
     {
         QVERIFY(!RecoveryJournal::read(QStringLiteral("/nonexistent/folder/x.journal")).valid);
