@@ -2,7 +2,6 @@
 #include "multixmlwriter.h"
 #include "testenvironment.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,6 +10,16 @@
 #include <sys/resource.h>
 
 namespace {
+// Processor time of this process in milliseconds: unlike the clock on the
+// wall, it does not grow while other processes hold the machine.
+qint64 cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 bool writeText(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -177,12 +186,12 @@ private slots:
                                  QRegularExpression(QRegularExpression::escape(path + QStringLiteral(" ignored: ")) + QStringLiteral(".*")
                                                     + QRegularExpression::escape(limit)));
         MultiXml xml;
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = cpuMilliseconds();
         QCOMPARE(xml.load(path), names > 0);
-        // Generous for a slow machine and the sanitizers; quadratic reading of
-        // these files takes minutes.
-        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        // Processor time, generous for a slow machine and the sanitizers:
+        // quadratic reading of these files takes minutes.
+        const qint64 spent = cpuMilliseconds() - start;
+        QVERIFY2(spent < 10000, qPrintable(QString::number(spent)));
         QCOMPARE(xml.names().size(), names);
         rusage usage{};
         QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
