@@ -2,11 +2,21 @@
 
 #include <QXmlStreamReader>
 
+namespace {
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    return bytes % MiB == 0 ? QStringLiteral("%1 MiB").arg(bytes / MiB) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+}
+
 XmlLimits::Result XmlLimits::check(const QByteArray &xml)
 {
     m_reason.clear();
     if (xml.size() > maxBytes)
-        return refuse(OverLimit, 0, QStringLiteral("the file is larger than %1 MiB").arg(double(maxBytes) / (1024 * 1024)));
+        return refuse(OverLimit, 0, QStringLiteral("the file is larger than %1").arg(sizeText(maxBytes)));
     QXmlStreamReader reader(xml);
     int depth = 0;
     int elements = 0;
