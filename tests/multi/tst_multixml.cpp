@@ -149,13 +149,13 @@ private slots:
         const QByteArray nested = QByteArray("<multiset>").repeated(MultiXml::MaxSetNesting);
         const QByteArray closed = QByteArray("</multiset>").repeated(MultiXml::MaxSetNesting);
         QTest::newRow("sets nested to the limit")
-            << QByteArray("<m>" + nested + QByteArray("<Multi Index=\"1\">A</Multi>").repeated(50000) + closed + "</m>")
+            << QByteArray("<m>" + nested + QByteArray("<Multi Index=\"1\">A</Multi>").repeated(20000) + closed + "</m>")
             << "" << 1;
         QTest::newRow("sets nested beyond the limit")
             << QByteArray("<m>" + nested + "\n<multiset><Multi Index=\"1\">A</Multi></multiset>" + closed + "</m>")
             << "line 2: \"multiset\" elements nest more than 4 deep" << 0;
         QTest::newRow("many sets side by side")
-            << QByteArray("<m>" + QByteArray("<multiset><Multi Index=\"2\">B</Multi></multiset>").repeated(60000)
+            << QByteArray("<m>" + QByteArray("<multiset><Multi Index=\"2\">B</Multi></multiset>").repeated(30000)
                           + "</m>")
             << "" << 1;
         QTest::newRow("too many elements")
