@@ -6,8 +6,8 @@
 // Streams an XML document from outside once, before a DOM is built from it.
 // Building a DOM takes time that grows faster than the nesting depth and
 // memory several times the text, so the document's size, nesting depth,
-// element count and attribute lengths are checked first, together with
-// well-formedness. The limits are set by the reader that uses the document.
+// element count, attributes per element and attribute lengths are checked
+// first, together with well-formedness. The limits are set by the reader that uses the document.
 class XmlLimits
 {
 public:
@@ -17,6 +17,7 @@ public:
     int maxDepth = 64;
     int maxElements = 250000;
     int maxAttributeLength = 1024;
+    int maxAttributes = 64;
     // Elements named nestedTag may stand inside each other at most
     // maxNested deep; no check while nestedTag is empty.
     QString nestedTag;

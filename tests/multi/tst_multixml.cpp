@@ -161,6 +161,11 @@ private slots:
         QTest::newRow("too many elements")
             << QByteArray("<m><multiset>" + QByteArray("<x/>").repeated(MultiXml::MaxElements) + "</multiset></m>")
             << "the file holds more than 250000 elements" << 0;
+        QByteArray crowded = "<m><multiset><Multi Index=\"1\"";
+        for (int i = 0; i < 100000; ++i)
+            crowded += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("100,000 attributes") << QByteArray(crowded + ">A</Multi></multiset></m>")
+                                            << "line 1: an element has more than 64 attributes" << 0;
         QTest::newRow("long attribute")
             << QByteArray("<m><multiset><Multi Index=\"" + QByteArray(2000, '1') + "\">A</Multi></multiset></m>")
             << "the attribute \"Index\" is longer than 1024 characters" << 0;

@@ -341,6 +341,11 @@ void TestPaletteReader::hostileFilesAreBounded_data()
         << QByteArray("<palette><terrain><group>\n" + QByteArray("<tile/>\n").repeated(PaletteReader::MaxElements)
                       + "</group></terrain></palette>")
         << "line 249999: the file holds more than 250000 elements" << false;
+    QByteArray crowded = "<palette><terrain><group name=\"g\">\n<tile";
+    for (int i = 0; i < 100000; ++i)
+        crowded += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("100,000 attributes") << QByteArray(crowded + "/></group></terrain></palette>")
+                                        << "line 2: an element has more than 64 attributes" << false;
     QTest::newRow("over 16 MiB") << QByteArray(PaletteReader::MaxFileSize + 1, ' ') << "larger than 16 MiB" << false;
     // Every level of transitions searches all the elements below it again.
     const QByteArray junk = QByteArray("<x/>").repeated(120000);
