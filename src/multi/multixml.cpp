@@ -1,5 +1,7 @@
 #include "multi/multixml.h"
 
+#include "data/xmllimits.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
@@ -13,12 +15,28 @@ bool MultiXml::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (file.size() > MaxFileBytes) {
-        qWarning("multi.xml larger than %lld bytes ignored", MaxFileBytes);
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    file.close();
+    // The DOM takes time that grows faster than the nesting depth, so the
+    // limits are checked on a streaming pass first.
+    XmlLimits limits;
+    limits.maxBytes = MaxFileBytes;
+    limits.maxDepth = MaxDepth;
+    limits.maxElements = MaxElements;
+    limits.maxAttributeLength = MaxAttributeLength;
+    limits.nestedTag = QStringLiteral("multiset");
+    limits.maxNested = MaxSetNesting;
+    switch (limits.check(bytes)) {
+    case XmlLimits::Accepted:
+        break;
+    case XmlLimits::Malformed:
+        return false;
+    case XmlLimits::OverLimit:
+        qWarning("%s ignored: %s", qPrintable(path), qPrintable(limits.reason()));
         return false;
     }
     QDomDocument document;
-    if (!document.setContent(file.read(MaxFileBytes)))
+    if (!document.setContent(bytes))
         return false;
 
     const QDomNodeList sets = document.elementsByTagName(QStringLiteral("multiset"));

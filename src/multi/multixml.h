@@ -9,12 +9,19 @@
 class MultiXml
 {
 public:
-    // A hand-written catalogue is a few hundred kilobytes; larger files are
-    // not parsed.
+    // A hand-written catalogue is a few hundred kilobytes and a few levels
+    // deep; larger or deeper files are not parsed.
     static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+    static constexpr int MaxDepth = 64;
+    static constexpr int MaxElements = 250000;
+    static constexpr int MaxAttributeLength = 1024;
+    // Each `multiset` reads every `Multi` below it, so sets inside sets
+    // multiply the work.
+    static constexpr int MaxSetNesting = 4;
 
-    // Reads path; false (no names, switch off) when the file is missing, too
-    // large or not well-formed XML.
+    // Reads path; false (no names, switch off) when the file is missing, not
+    // well-formed XML or beyond the limits above. A file beyond the limits
+    // is reported on standard error.
     bool load(const QString &path);
 
     // Multi number to name; the first name of a number in document order wins.

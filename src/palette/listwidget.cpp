@@ -35,6 +35,14 @@ QMimeData *ListWidget::dragData(const QListWidgetItem *item) const
     return mime;
 }
 
+void ListWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const bool onItem = itemAt(event->position().toPoint()) != nullptr;
+    QListWidget::mouseDoubleClickEvent(event);
+    if (!onItem)
+        emit emptyAreaDoubleClicked();
+}
+
 void ListWidget::mousePressEvent(QMouseEvent *event)
 {
     m_pressX = event->position().toPoint().x();

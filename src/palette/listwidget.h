@@ -10,6 +10,8 @@ class QListWidgetItem;
 // window takes the drop like any other tile group.
 class ListWidget : public QListWidget
 {
+    Q_OBJECT
+
 public:
     ListWidget(int tileType, QWidget *parent = nullptr);
 
@@ -17,7 +19,13 @@ public:
     // The drag data for an item: null when the item holds no placeable tile.
     QMimeData *dragData(const QListWidgetItem *item) const;
 
+signals:
+    // A double-click on the list where no icon stands; the list itself
+    // reports double-clicks on items only.
+    void emptyAreaDoubleClicked();
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 

@@ -1,12 +1,14 @@
 #include "palette/palette.h"
 
 #include "data/art.h"
+#include "data/messages.h"
 #include "palette/listitem.h"
 #include "palette/listwidget.h"
 #include "palette/palettereader.h"
 #include "palette/treelistitem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -98,8 +100,15 @@ Palette::Palette(const QString &path, Art *art, TileData *tileData, QWidget *par
     connect(m_listStatics, &QListWidget::itemDoubleClicked, this, &Palette::doubleClickStatic);
     connect(m_listStatics, &QListWidget::currentItemChanged, this, &Palette::itemChangedStatic);
 
+    connect(m_listTerrain, &ListWidget::emptyAreaDoubleClicked, this, &Palette::stopPainting);
+    connect(m_listStatics, &ListWidget::emptyAreaDoubleClicked, this, &Palette::stopPainting);
+
     m_listTerrain->setIconSize(QSize(TerrainIcon, TerrainIcon));
-    loadPalette();
+    // No window exists yet at start, so a refused file is named on standard
+    // error.
+    const QString limitError = readPalette();
+    if (!limitError.isEmpty())
+        qWarning("%s", qPrintable(limitError));
 
     QSettings settings;
     if (settings.contains(terrainKey()))
@@ -151,15 +160,27 @@ void Palette::addGroups(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<
 
 void Palette::loadPalette()
 {
+    const QString limitError = readPalette();
+    if (!limitError.isEmpty())
+        Messages::warning(this, QStringLiteral("Palette"), limitError);
+}
+
+QString Palette::readPalette()
+{
     m_listTerrain->clear();
     m_listStatics->clear();
     m_treeTerrain->clear();
     m_treeStatics->clear();
     PaletteReader reader;
-    if (!reader.load(m_path))
-        return;
+    if (!reader.load(m_path)) {
+        if (reader.limitError().isEmpty())
+            return {};
+        return QStringLiteral("The palette %1 was not loaded: %2.")
+            .arg(QDir::toNativeSeparators(m_path), reader.limitError());
+    }
     addGroups(m_treeStatics, nullptr, reader.statics());
     addGroups(m_treeTerrain, nullptr, reader.terrain());
+    return {};
 }
 
 void Palette::treeSelectTerrain()

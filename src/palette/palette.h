@@ -17,8 +17,9 @@ class TileData;
 
 // The palette panel: terrain and statics tabs, each with the category tree
 // of "palette.xml" on the left and the icons of the selected category on the
-// right. Double-clicking an icon starts painting with its entry; dragging it
-// onto a facet window drops its tile there.
+// right. Double-clicking an icon starts painting with its entry, and
+// double-clicking the list beside the icons stops it; dragging an icon onto a
+// facet window drops its tile there.
 class Palette : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ signals:
     void setPainting(PaletteTile tile);
 
 public slots:
+    // Reads the file again; a file refused for a limit is named in a message.
     void loadPalette();
 
 protected slots:
@@ -50,6 +52,9 @@ private:
                       ListWidget *&list, QSplitter *&splitter);
     static void addGroups(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<PaletteGroup> &groups);
     void doubleClick(QListWidgetItem *item);
+    // Fills both trees from the file; returns which limit refused it, or an
+    // empty text.
+    QString readPalette();
 
     QString m_path;
     Art *m_art;

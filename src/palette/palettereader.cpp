@@ -1,11 +1,13 @@
 #include "palette/palettereader.h"
 
+#include "data/xmllimits.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
 #include <QHash>
-#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <iterator>
@@ -157,9 +159,41 @@ int slotOf(const QString &tag)
     return byTag.value(tag, -1);
 }
 
-// A base-10 integer attribute; missing, malformed and out-of-range values
-// all give the default.
+// Whether text is a base-10 integer of any length: ASCII digits after an
+// optional sign, with white space around them.
+bool isInteger(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype i = trimmed.startsWith(u'-') || trimmed.startsWith(u'+') ? 1 : 0;
+    if (i == trimmed.size())
+        return false;
+    for (; i < trimmed.size(); ++i) {
+        if (trimmed.at(i) < u'0' || trimmed.at(i) > u'9')
+            return false;
+    }
+    return true;
+}
+
+// A base-10 integer attribute clamped into min .. max, so an author's too
+// large weight or offset still means the largest one; a missing attribute
+// and text that is not a number give the default.
 int number(const QDomElement &element, const QString &name, int fallback, int min, int max)
+{
+    if (!element.hasAttribute(name))
+        return fallback;
+    const QString text = element.attribute(name);
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    if (ok)
+        return int(std::clamp<qlonglong>(value, min, max));
+    if (!isInteger(text))
+        return fallback;
+    return text.trimmed().startsWith(u'-') ? min : max;
+}
+
+// An id or a hue names one tile or colour: the nearest allowed value would
+// name another one, so a value out of range reads as missing.
+int identifier(const QDomElement &element, const QString &name, int fallback, int min, int max)
 {
     if (!element.hasAttribute(name))
         return fallback;
@@ -192,20 +226,32 @@ bool PaletteReader::load(const QString &path)
 {
     clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.read(MaxFileSize + 1);
     file.close();
-    if (bytes.size() > MaxFileSize)
-        return false;
     return read(bytes);
 }
 
 bool PaletteReader::read(const QByteArray &xml)
 {
     clear();
-    if (!withinLimits(xml))
+    // The DOM recurses as deep as the document nests and takes several times
+    // the text in memory, so the limits are checked on a streaming pass first.
+    XmlLimits limits;
+    limits.maxBytes = MaxFileSize;
+    limits.maxDepth = MaxDepth;
+    limits.maxElements = MaxElements;
+    limits.maxAttributeLength = MaxAttributeLength;
+    switch (limits.check(xml)) {
+    case XmlLimits::Accepted:
+        break;
+    case XmlLimits::Malformed:
         return false;
+    case XmlLimits::OverLimit:
+        m_limitError = limits.reason();
+        return false;
+    }
     QDomDocument document;
     if (!document.setContent(xml, false))
         return false;
@@ -219,7 +265,9 @@ bool PaletteReader::read(const QByteArray &xml)
         parseGroup(nullptr, terrain.item(i).toElement(), m_terrain, 0);
 
     if (m_overBudget) {
+        const QString error = m_limitError;
         clear();
+        m_limitError = error;
         return false;
     }
     return true;
@@ -229,49 +277,39 @@ void PaletteReader::clear()
 {
     m_statics.clear();
     m_terrain.clear();
-    m_entries = 0;
+    m_spent = {};
+    m_slotSearch = 0;
     m_overBudget = false;
+    m_limitError.clear();
 }
 
-// The DOM recurses as deep as the document nests, so depth and size are
-// checked with a streaming pass first.
-bool PaletteReader::withinLimits(const QByteArray &xml)
+bool PaletteReader::charge(const QDomElement &element, Cost cost)
 {
-    if (xml.size() > MaxFileSize)
+    if (m_overBudget)
         return false;
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    int elements = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > MaxDepth || ++elements > MaxElements)
-                return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
+    m_spent.entries += cost.entries;
+    m_spent.nameBytes += cost.nameBytes;
+    QString why;
+    if (m_spent.entries > MaxEntries)
+        why = QStringLiteral("the palette expands to more than %1 entries").arg(MaxEntries);
+    else if (m_spent.nameBytes > MaxNameBytes)
+        why = QStringLiteral("the names of the palette's entries take more than %1 MiB").arg(MaxNameBytes / (1024 * 1024));
+    else
+        return true;
+    m_overBudget = true;
+    m_limitError = QStringLiteral("line %1: %2").arg(element.lineNumber()).arg(why);
+    return false;
+}
+
+PaletteReader::Cost PaletteReader::cost(const PaletteTile &entry)
+{
+    Cost total{1, nameBytes(entry.name)};
+    for (const PaletteTile &child : entry.children) {
+        const Cost part = cost(child);
+        total.entries += part.entries;
+        total.nameBytes += part.nameBytes;
     }
-    return !reader.hasError();
-}
-
-bool PaletteReader::charge(qint64 count)
-{
-    m_entries += count;
-    if (m_entries > MaxEntries)
-        m_overBudget = true;
-    return !m_overBudget;
-}
-
-qint64 PaletteReader::entryCount(const PaletteTile &entry)
-{
-    qint64 count = 1;
-    for (const PaletteTile &child : entry.children)
-        count += entryCount(child);
-    return count;
+    return total;
 }
 
 void PaletteReader::parseGroup(PaletteGroup *parent, const QDomElement &element, QList<PaletteGroup> &tree,
@@ -282,10 +320,11 @@ void PaletteReader::parseGroup(PaletteGroup *parent, const QDomElement &element,
          child = child.nextSiblingElement()) {
         const QString name = child.tagName();
         if (name == u"group") {
-            if (!charge(1))
+            const QString groupName = child.attribute(QStringLiteral("name"), QStringLiteral("Unnamed"));
+            if (!chargeEntry(child, groupName))
                 return;
             QList<PaletteGroup> &siblings = parent ? parent->groups : tree;
-            siblings.append(PaletteGroup{child.attribute(QStringLiteral("name"), QStringLiteral("Unnamed")), {}, {}});
+            siblings.append(PaletteGroup{groupName, {}, {}});
             parseGroup(&siblings.last(), child, tree, tileType);
         } else if (const int kind = entryKind(name)) {
             entries.append(parseTile(child, tileType, kind));
@@ -300,19 +339,19 @@ void PaletteReader::parseGroup(PaletteGroup *parent, const QDomElement &element,
 PaletteTile PaletteReader::parseTile(const QDomElement &element, int tileType, int kind)
 {
     PaletteTile entry;
-    if (!charge(1))
-        return entry;
-    entry.id = number(element, QStringLiteral("id"), -1, -1, MaxTileId);
-    entry.image = number(element, QStringLiteral("image"), entry.id, -1, MaxTileId);
+    entry.id = identifier(element, QStringLiteral("id"), -1, -1, MaxTileId);
+    entry.image = identifier(element, QStringLiteral("image"), entry.id, -1, MaxTileId);
     if (entry.image == -1)
         entry.image = entry.id;
-    entry.overlay = number(element, QStringLiteral("overlay"), -1, -1, MaxTileId);
+    entry.overlay = identifier(element, QStringLiteral("overlay"), -1, -1, MaxTileId);
     entry.name = element.attribute(QStringLiteral("name"),
                                    QString::number(entry.id != -1 ? entry.id : entry.image));
+    if (!chargeEntry(element, entry.name))
+        return entry;
     entry.offsetX = number(element, QStringLiteral("offsetX"), 0, -MaxOffset, MaxOffset);
     entry.offsetY = number(element, QStringLiteral("offsetY"), 0, -MaxOffset, MaxOffset);
     entry.offsetZ = number(element, QStringLiteral("offsetZ"), 0, MinAltitude, MaxAltitude);
-    entry.hue = number(element, QStringLiteral("hue"), 0, 0, MaxHue);
+    entry.hue = identifier(element, QStringLiteral("hue"), 0, 0, MaxHue);
     entry.frequency = number(element, QStringLiteral("frequency"), 1, INT_MIN, MaxFrequency);
     entry.noHeight = flag(element, QStringLiteral("noHeight"), tileType == 0 && kind != PaletteTile::SingleTile);
     entry.tileType = tileType;
@@ -323,8 +362,11 @@ PaletteTile PaletteReader::parseTile(const QDomElement &element, int tileType, i
         if (const int childKind = entryKind(child.tagName())) {
             const PaletteTile sub = parseTile(child, tileType, childKind);
             const int copies = kind == PaletteTile::Random ? sub.frequency : 1;
-            if (copies > 1 && !charge(entryCount(sub) * (copies - 1)))
-                break;
+            if (copies > 1) {
+                const Cost one = cost(sub);
+                if (!charge(child, {one.entries * (copies - 1), one.nameBytes * (copies - 1)}))
+                    break;
+            }
             for (int i = 0; i < copies; ++i)
                 entry.children.append(sub);
         } else if (child.tagName() == u"transition") {
@@ -351,7 +393,7 @@ bool PaletteReader::addTransitionSlot(PaletteTile &target, const QList<QDomEleme
         return true;
     }
     PaletteTile random;
-    charge(1);
+    chargeEntry(elements.first(), name);
     random.kind = PaletteTile::Random;
     random.tileType = tileType;
     random.name = name;
@@ -385,7 +427,7 @@ void PaletteReader::runSteps(PaletteTile &set, PaletteTile &piece, const QList<Q
             const Offset offset = extraOffset(extra);
             addTransitionSlot(piece, elements(extra), slotName(extra), tileType, offset.x, offset.y, 0);
         }
-        charge(1);
+        chargeEntry(elements(step->main).first(), piece.name);
         set.children.append(piece);
         piece.children.clear();
     }
@@ -394,11 +436,20 @@ void PaletteReader::runSteps(PaletteTile &set, PaletteTile &piece, const QList<Q
 QList<PaletteTile> PaletteReader::parseTransition(const QDomElement &element, int tileType)
 {
     // Slots may stand anywhere below the transition, so collect them from
-    // every descendant in document order.
+    // every descendant in document order. A transition inside a slot makes
+    // its elements searched again by every transition around it; the search
+    // is bounded in total.
     QList<QList<QDomElement>> slotElements(SlotCount);
     QList<QDomElement> customs;
     QDomNode node = element.firstChild();
     while (!node.isNull() && node != element) {
+        if (++m_slotSearch > MaxSlotSearch) {
+            m_overBudget = true;
+            m_limitError = QStringLiteral("line %1: transitions inside transitions need more than %2 element visits")
+                               .arg(element.lineNumber())
+                               .arg(MaxSlotSearch);
+            return {};
+        }
         if (node.isElement()) {
             const QDomElement child = node.toElement();
             const int slot = slotOf(child.tagName());
@@ -450,8 +501,8 @@ QList<PaletteTile> PaletteReader::parseTransition(const QDomElement &element, in
     PaletteTile set;
     set.kind = PaletteTile::List;
     set.tileType = tileType;
-    set.image = number(element, QStringLiteral("image"), -1, -1, MaxTileId);
-    set.overlay = number(element, QStringLiteral("overlay"), -1, -1, MaxTileId);
+    set.image = identifier(element, QStringLiteral("image"), -1, -1, MaxTileId);
+    set.overlay = identifier(element, QStringLiteral("overlay"), -1, -1, MaxTileId);
     set.noHeight = flag(element, QStringLiteral("noHeight"), tileType == 0);
     PaletteTile piece;
     piece.kind = PaletteTile::MultiTile;
@@ -462,34 +513,34 @@ QList<PaletteTile> PaletteReader::parseTransition(const QDomElement &element, in
     set.name = ninetyName;
     for (int slot : ninetySteps)
         addTransitionSlot(set, slotElements.at(slot), from + QString::fromUtf16(slotInfo[slot].suffix), tileType, 0, 0, 0);
-    if (!set.children.isEmpty() && charge(1))
+    if (!set.children.isEmpty() && chargeEntry(element, set.name))
         result.append(set);
 
     set.name = convexName;
     set.children.clear();
     runSteps(set, piece, slotElements, from, false, tileType);
-    if (set.children.size() > 8 && charge(1))
+    if (set.children.size() > 8 && chargeEntry(element, set.name))
         result.append(set);
 
     set.name = concaveName;
     set.children.clear();
     runSteps(set, piece, slotElements, from, true, tileType);
-    if (set.children.size() > 8 && charge(1))
+    if (set.children.size() > 8 && chargeEntry(element, set.name))
         result.append(set);
 
     for (const QDomElement &custom : std::as_const(customs)) {
         if (m_overBudget)
             break;
-        set.name = both + u' ' + custom.attribute(QStringLiteral("name"), QStringLiteral("Unnamed"));
-        set.children.clear();
         if (!custom.hasChildNodes())
             continue;
+        set.name = both + u' ' + custom.attribute(QStringLiteral("name"), QStringLiteral("Unnamed"));
+        set.children.clear();
         for (QDomElement child = custom.firstChildElement(); !child.isNull() && !m_overBudget;
              child = child.nextSiblingElement()) {
             if (const int kind = entryKind(child.tagName()))
                 set.children.append(parseTile(child, tileType, kind));
         }
-        if (charge(1))
+        if (chargeEntry(custom, set.name))
             result.append(set);
     }
     return result;

@@ -3,10 +3,23 @@
 #include "testenvironment.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 namespace {
+// Processor time of this process in milliseconds: unlike the clock on the
+// wall, it does not grow while other processes hold the machine.
+qint64 cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 bool writeText(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -117,6 +130,78 @@ private slots:
             seen.append(QString::number(it.key()) + QLatin1Char('=') + it.value());
         QCOMPARE(seen.join(QLatin1Char(',')), names);
         QCOMPARE(xml.multiVisible(), visible);
+    }
+
+    // Files built to cost time out of proportion to their size are read, or
+    // refused with the limit they hit named on standard error, within a
+    // fixed budget.
+    void hostileFilesAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        // Part of the warning; empty when none is expected.
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("names");
+
+        QTest::newRow("80,000 levels deep")
+            << QByteArray("<m><multiset><Multi Index=\"1\">A</Multi>" + QByteArray("<a>").repeated(80000)
+                          + QByteArray("</a>").repeated(80000) + "</multiset></m>")
+            << "line 1: elements nest more than 64 levels deep" << 0;
+        const QByteArray nested = QByteArray("<multiset>").repeated(MultiXml::MaxSetNesting);
+        const QByteArray closed = QByteArray("</multiset>").repeated(MultiXml::MaxSetNesting);
+        QTest::newRow("sets nested to the limit")
+            << QByteArray("<m>" + nested + QByteArray("<Multi Index=\"1\">A</Multi>").repeated(20000) + closed + "</m>")
+            << "" << 1;
+        QTest::newRow("sets nested beyond the limit")
+            << QByteArray("<m>" + nested + "\n<multiset><Multi Index=\"1\">A</Multi></multiset>" + closed + "</m>")
+            << "line 2: \"multiset\" elements nest more than 4 deep" << 0;
+        QTest::newRow("many sets side by side")
+            << QByteArray("<m>" + QByteArray("<multiset><Multi Index=\"2\">B</Multi></multiset>").repeated(30000)
+                          + "</m>")
+            << "" << 1;
+        QTest::newRow("too many elements")
+            << QByteArray("<m><multiset>" + QByteArray("<x/>").repeated(MultiXml::MaxElements) + "</multiset></m>")
+            << "the file holds more than 250000 elements" << 0;
+        QByteArray crowded = "<m><multiset><Multi Index=\"1\"";
+        for (int i = 0; i < 100000; ++i)
+            crowded += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("100,000 attributes") << QByteArray(crowded + ">A</Multi></multiset></m>")
+                                            << "line 1: an element has more than 64 attributes" << 0;
+        QTest::newRow("long attribute")
+            << QByteArray("<m><multiset><Multi Index=\"" + QByteArray(2000, '1') + "\">A</Multi></multiset></m>")
+            << "the attribute \"Index\" is longer than 1024 characters" << 0;
+        QTest::newRow("entities expand")
+            << QByteArray("<!DOCTYPE m [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                          "<m><multiset><Multi Index=\"1\">&d;&d;&d;&d;&d;&d;&d;&d;</Multi></multiset></m>")
+            << "" << 0;
+    }
+
+    void hostileFilesAreBounded()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, limit);
+        QFETCH(int, names);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("multi.xml"));
+        QVERIFY(writeText(path, content));
+        if (!limit.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QRegularExpression::escape(path + QStringLiteral(" ignored: ")) + QStringLiteral(".*")
+                                                    + QRegularExpression::escape(limit)));
+        MultiXml xml;
+        const qint64 start = cpuMilliseconds();
+        QCOMPARE(xml.load(path), names > 0);
+        // Processor time, generous for a slow machine and the sanitizers:
+        // quadratic reading of these files takes minutes.
+        const qint64 spent = cpuMilliseconds() - start;
+        QVERIFY2(spent < 10000, qPrintable(QString::number(spent)));
+        QCOMPARE(xml.names().size(), names);
+        rusage usage{};
+        QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
+        // Peak memory of the whole test so far, in KiB.
+        QVERIFY2(usage.ru_maxrss < 1536 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
     }
 
     void missingOrHugeFileNamesNothing()

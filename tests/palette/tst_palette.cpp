@@ -2,6 +2,7 @@
 #include "artwriter.h"
 #include "data/art.h"
 #include "gamedatafiles.h"
+#include "messagerecorder.h"
 #include "palette/listitem.h"
 #include "palette/listwidget.h"
 #include "palette/palette.h"
@@ -10,6 +11,7 @@
 #include "testenvironment.h"
 #include "view/mimemgr.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
@@ -39,6 +41,7 @@ private slots:
     void init();
     void form();
     void categoriesAndReload();
+    void refusedPaletteNamesItsLimit();
     void listedEntries();
     void staticIconSizes_data();
     void staticIconSizes();
@@ -59,6 +62,7 @@ private:
         return w->findChild<T *>(QString::fromLatin1(name));
     }
     static void select(QTreeWidget *tree, const QString &name);
+    static void doubleClick(QWidget *widget, const QPoint &pos);
 
     QTemporaryDir m_dir;
     Art m_art;
@@ -111,6 +115,15 @@ void TestPalette::select(QTreeWidget *tree, const QString &name)
     const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     QVERIFY(!found.isEmpty());
     tree->setCurrentItem(found.first());
+}
+
+// Through the window, as the window system delivers it: press, release,
+// press, release, of which Qt makes the second press a double-click.
+void TestPalette::doubleClick(QWidget *widget, const QPoint &pos)
+{
+    QWindow *window = widget->window()->windowHandle();
+    QVERIFY(window);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, widget->mapTo(widget->window(), pos));
 }
 
 void TestPalette::form()
@@ -168,6 +181,38 @@ void TestPalette::categoriesAndReload()
     writePalette("<palette><statics>");
     palette->loadPalette();
     QCOMPARE(statics->topLevelItemCount(), 0);
+}
+
+// At start the refusal goes to standard error (no window is up yet); on
+// "Reload palette" a message names the file, the limit and the line.
+void TestPalette::refusedPaletteNamesItsLimit()
+{
+    MessageRecorder messages;
+    writePalette("<palette><statics>\n<group name=\"g\">\n<tile name=\"" + QByteArray(2000, 'n')
+                 + "\"/></group></statics></palette>");
+    const QString reason = QStringLiteral("line 3: the attribute \"name\" is longer than 1024 characters");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("The palette %1 was not loaded: %2.")
+                                                      .arg(QDir::toNativeSeparators(palettePath()), reason)));
+    const auto palette = makePalette();
+    QVERIFY(messages.messages().isEmpty());
+    auto *statics = child<QTreeWidget>(palette.get(), "treeStatics");
+    QCOMPARE(statics->topLevelItemCount(), 0);
+
+    palette->loadPalette();
+    QCOMPARE(messages.messages().size(), 1);
+    const Messages::Request &request = messages.messages().first();
+    QCOMPARE(request.kind, Messages::Warning);
+    QCOMPARE(request.parent, palette.get());
+    QVERIFY2(request.text.contains(palettePath()) && request.text.contains(reason), qPrintable(request.text));
+
+    // A file that is only broken is not a limit: no message, as before.
+    writePalette("<palette><statics>");
+    palette->loadPalette();
+    QCOMPARE(messages.messages().size(), 1);
+    writePalette("<palette><statics><group name=\"g\"/></statics></palette>");
+    palette->loadPalette();
+    QCOMPARE(messages.messages().size(), 1);
+    QCOMPARE(statics->topLevelItemCount(), 1);
 }
 
 void TestPalette::listedEntries()
@@ -248,17 +293,23 @@ void TestPalette::paintingSignals()
     QSignalSpy stops(palette.get(), &Palette::stopPainting);
     QSignalSpy starts(palette.get(), &Palette::setPainting);
 
+    palette->resize(800, 400);
+    palette->show();
+    QVERIFY(QTest::qWaitForWindowExposed(palette.get()));
     list->setCurrentRow(1);
     QCOMPARE(stops.count(), 1);
-    emit list->itemDoubleClicked(list->item(1));
+    doubleClick(list->viewport(), list->visualItemRect(list->item(1)).center());
     QCOMPARE(starts.count(), 1);
     const PaletteTile painted = starts.at(0).at(0).value<PaletteTile>();
     QCOMPARE(painted, static_cast<ListItem *>(list->item(1))->tile());
     QCOMPARE(painted.name, QStringLiteral("Steps"));
     QCOMPARE(painted.kind, int(PaletteTile::List));
 
-    emit list->itemDoubleClicked(nullptr);
+    const QPoint empty(list->viewport()->width() - 4, list->viewport()->height() - 4);
+    QVERIFY(!list->itemAt(empty));
+    doubleClick(list->viewport(), empty);
     QCOMPARE(stops.count(), 2);
+    QCOMPARE(starts.count(), 1);
     list->setCurrentRow(0);
     QCOMPARE(stops.count(), 3);
     QCOMPARE(starts.count(), 1);

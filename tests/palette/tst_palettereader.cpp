@@ -9,6 +9,20 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
+namespace {
+// Processor time of this process in milliseconds: unlike the clock on the
+// wall, it does not grow while other processes hold the machine.
+qint64 cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+}
+
 // Reading "palette.xml": entry attributes and their defaults, random
 // frequencies, the category trees, and files that must leave the palette
 // empty.
@@ -29,13 +43,44 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void depthAtTheLimitIsRead();
+    void hostileFilesAreBounded_data();
+    void hostileFilesAreBounded();
     void loadAndReload();
     void equality_data();
     void equality();
 
 private:
     static QByteArray inGroup(const QString &section, const QString &entries);
+    static QByteArray transitions(const QByteArray &from, int count, int copiesOfEachSlot);
 };
+
+// count terrain transitions from `from`, each slot given copiesOfEachSlot
+// times.
+QByteArray TestPaletteReader::transitions(const QByteArray &from, int count, int copiesOfEachSlot)
+{
+    QList<QByteArray> tags;
+    for (const char *d : {"N", "E", "S", "W"})
+        tags.append(QByteArray(d));
+    for (const char *d : {"NE", "SE", "SW", "NW"}) {
+        tags.append(QByteArray(d));
+        tags.append(QByteArray(d) + "-Small");
+        tags.append("Diag-" + QByteArray(d));
+        tags.append("DiagHuge-" + QByteArray(d));
+        tags.append("DiagTiny-" + QByteArray(d));
+    }
+    for (const char *t : {"N-to-Diag-NE", "Diag-NE-to-E", "E-to-Diag-SE", "Diag-SE-to-S", "S-to-Diag-SW",
+                          "Diag-SW-to-W", "W-to-Diag-NW", "Diag-NW-to-N", "N-to-Diag-NW", "Diag-NW-to-W",
+                          "W-to-Diag-SW", "Diag-SW-to-S", "S-to-Diag-SE", "Diag-SE-to-E", "E-to-Diag-NE",
+                          "Diag-NE-to-N"})
+        tags.append(QByteArray(t));
+    QByteArray slotElements;
+    for (const QByteArray &tag : std::as_const(tags)) {
+        for (int i = 0; i < copiesOfEachSlot; ++i)
+            slotElements += "<transition-" + tag + " id=\"" + QByteArray::number(i + 1) + "\"/>";
+    }
+    const QByteArray transition = "<transition from=\"" + from + "\" to=\"t\">" + slotElements + "</transition>\n";
+    return "<palette><terrain><group name=\"g\">" + transition.repeated(count) + "</group></terrain></palette>";
+}
 
 QByteArray TestPaletteReader::inGroup(const QString &section, const QString &entries)
 {
@@ -75,15 +120,29 @@ void TestPaletteReader::entryAttributes_data()
     QTest::newRow("statics random") << s << "<random id=\"3\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 2;
     QTest::newRow("noHeight capitalised") << t << "<random id=\"3\" noHeight=\"True\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 2;
     QTest::newRow("noHeight on a tile") << t << "<tile id=\"3\" noHeight=\"true\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << true << 1;
-    // Numbers a tile cannot hold read as missing.
+    // Ids and hues out of range read as missing: the nearest one would name
+    // another tile or colour.
     QTest::newRow("id too large") << s << "<tile id=\"70000\"/>" << "-1" << -1 << -1 << -1 << 0 << zero << 1 << false << 1;
     QTest::newRow("id below -1") << s << "<tile id=\"-2\" image=\"5\"/>" << "5" << 5 << -1 << -1 << 0 << zero << 1 << false << 1;
-    QTest::newRow("overflowing int") << s << "<tile id=\"3\" offsetX=\"99999999999\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 1;
     QTest::newRow("negative hue") << s << "<tile id=\"3\" hue=\"-5\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 1;
-    QTest::newRow("altitude too high") << s << "<tile id=\"3\" offsetZ=\"128\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 1;
+    QTest::newRow("hue too large") << s << "<tile id=\"3\" hue=\"65536\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 1;
+    // Offsets and weights out of range are clamped to the nearest allowed
+    // value, however many digits they have.
+    QTest::newRow("overflowing int") << s << "<tile id=\"3\" offsetX=\"99999999999\"/>"
+                                     << "3" << 3 << -1 << 3 << 0 << QList<int>{8192, 0, 0} << 1 << false << 1;
+    QTest::newRow("beyond 64 bits") << s << "<tile id=\"3\" offsetY=\"-123456789012345678901234567890\"/>"
+                                    << "3" << 3 << -1 << 3 << 0 << QList<int>{0, -8192, 0} << 1 << false << 1;
+    QTest::newRow("altitude too high") << s << "<tile id=\"3\" offsetZ=\"128\"/>"
+                                       << "3" << 3 << -1 << 3 << 0 << QList<int>{0, 0, 127} << 1 << false << 1;
+    QTest::newRow("altitude too low") << s << "<tile id=\"3\" offsetZ=\"-500\"/>"
+                                      << "3" << 3 << -1 << 3 << 0 << QList<int>{0, 0, -128} << 1 << false << 1;
+    QTest::newRow("sign and spaces") << s << "<tile id=\"3\" offsetX=\" +7 \" frequency=\"+2\"/>"
+                                     << "3" << 3 << -1 << 3 << 0 << QList<int>{7, 0, 0} << 2 << false << 1;
+    QTest::newRow("offset not a number") << s << "<tile id=\"3\" offsetX=\"7x\" offsetZ=\"1e9\"/>"
+                                         << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 1;
     QTest::newRow("altitude at limits") << s << "<tile id=\"3\" offsetZ=\"-128\" offsetX=\"8192\" offsetY=\"-8192\"/>"
                                         << "3" << 3 << -1 << 3 << 0 << QList<int>{8192, -8192, -128} << 1 << false << 1;
-    QTest::newRow("frequency too high") << s << "<tile id=\"3\" frequency=\"1001\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1 << false << 1;
+    QTest::newRow("frequency too high") << s << "<tile id=\"3\" frequency=\"5000\"/>" << "3" << 3 << -1 << 3 << 0 << zero << 1000 << false << 1;
 }
 
 void TestPaletteReader::entryAttributes()
@@ -117,6 +176,13 @@ void TestPaletteReader::childrenOfEntries_data()
         << "<random><tile id=\"1\" frequency=\"3\"/><tile id=\"2\"/></random>" << QStringList{"1", "1", "1", "2"};
     QTest::newRow("frequency 0 drops") << "<random><tile id=\"1\" frequency=\"0\"/><tile id=\"2\"/></random>" << QStringList{"2"};
     QTest::newRow("negative frequency drops") << "<random><tile id=\"1\" frequency=\"-4\"/></random>" << QStringList{};
+    QTest::newRow("frequency above the cap weighs the most")
+        << "<random><tile id=\"1\"/><tile id=\"2\" frequency=\"99999\"/></random>" << [] {
+               QStringList names{"1"};
+               for (int i = 0; i < 1000; ++i)
+                   names.append(QStringLiteral("2"));
+               return names;
+           }();
     QTest::newRow("list ignores frequency") << "<list><tile id=\"1\" frequency=\"3\"/></list>" << QStringList{"1"};
     QTest::newRow("nested random repeated whole")
         << "<random><random id=\"5\" frequency=\"2\"><tile id=\"1\"/></random></random>" << QStringList{"5", "5"};
@@ -242,6 +308,85 @@ void TestPaletteReader::depthAtTheLimitIsRead()
         ++depth;
     }
     QCOMPARE(depth, groups);
+}
+
+// Files built to cost time or memory out of proportion to their size are
+// read, or refused with the limit they hit, within a fixed budget.
+void TestPaletteReader::hostileFilesAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    // Part of the refusal's text; empty when the file loads or is refused as
+    // not well-formed.
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("1 MiB from, every slot twice")
+        << transitions(QByteArray(1024 * 1024, 'f'), 15, 2) << "attribute \"from\" is longer than 1024" << false;
+    QTest::newRow("from at the cap, every slot twice")
+        << transitions(QByteArray(PaletteReader::MaxAttributeLength, 'f'), 400, 2) << "names" << false;
+    QTest::newRow("many short transitions load") << transitions("f", 300, 1) << "" << true;
+    QTest::newRow("name at the cap loads")
+        << inGroup(QStringLiteral("statics"),
+                   QStringLiteral("<tile id=\"1\" name=\"%1\"/>").arg(QString(PaletteReader::MaxAttributeLength, u'n')))
+        << "" << true;
+    QTest::newRow("frequencies multiply")
+        << inGroup(QStringLiteral("terrain"), QStringLiteral("<random><random frequency=\"1000\"><tile frequency=\"1000\"/>"
+                                                             "</random></random>"))
+        << "line 1: the palette expands to more than 250000 entries" << false;
+    QTest::newRow("80,000 levels deep")
+        << QByteArray("<palette>" + QByteArray("<group>").repeated(80000) + QByteArray("</group>").repeated(80000)
+                      + "</palette>")
+        << "line 1: elements nest more than 64 levels deep" << false;
+    QTest::newRow("too many elements")
+        << QByteArray("<palette><terrain><group>\n" + QByteArray("<tile/>\n").repeated(PaletteReader::MaxElements)
+                      + "</group></terrain></palette>")
+        << "line 249999: the file holds more than 250000 elements" << false;
+    QByteArray crowded = "<palette><terrain><group name=\"g\">\n<tile";
+    for (int i = 0; i < 100000; ++i)
+        crowded += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("100,000 attributes") << QByteArray(crowded + "/></group></terrain></palette>")
+                                        << "line 2: an element has more than 64 attributes" << false;
+    QTest::newRow("over 16 MiB") << QByteArray(PaletteReader::MaxFileSize + 1, ' ') << "larger than 16 MiB" << false;
+    // Every level of transitions searches all the elements below it again.
+    const QByteArray junk = QByteArray("<x/>").repeated(120000);
+    QTest::newRow("transitions searched again")
+        << inGroup(QStringLiteral("terrain"),
+                   QString::fromLatin1(QByteArray("<transition><transition-N><tile>").repeated(5) + junk
+                                       + QByteArray("</tile></transition-N></transition>").repeated(5)))
+        << "transitions inside transitions" << false;
+    QTest::newRow("entities expand")
+        << QByteArray("<!DOCTYPE p [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                      "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                      "<p><terrain><group name=\"&d;&d;&d;&d;&d;&d;&d;&d;\"/></terrain></p>")
+        << "" << false;
+}
+
+void TestPaletteReader::hostileFilesAreBounded()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, limit);
+    QFETCH(bool, loads);
+    PaletteReader reader;
+    const qint64 start = cpuMilliseconds();
+    QCOMPARE(reader.read(xml), loads);
+    // Processor time, generous for a slow machine and the sanitizers:
+    // quadratic reading of these files takes minutes.
+    const qint64 spent = cpuMilliseconds() - start;
+    QVERIFY2(spent < 10000, qPrintable(QString::number(spent)));
+    if (limit.isEmpty())
+        QCOMPARE(reader.limitError(), QString());
+    else
+        QVERIFY2(reader.limitError().contains(limit), qPrintable(reader.limitError()));
+    if (!loads) {
+        QVERIFY(reader.statics().isEmpty());
+        QVERIFY(reader.terrain().isEmpty());
+    }
+    rusage usage{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
+    // Peak memory of the whole test so far, in KiB.
+    QVERIFY2(usage.ru_maxrss < 1536 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
 }
 
 void TestPaletteReader::loadAndReload()

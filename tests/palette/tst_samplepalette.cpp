@@ -2,6 +2,10 @@
 #include "palettegen.h"
 #include "testenvironment.h"
 #include "tileset.h"
+#include "view/paintsource.h"
+#include "view/pastebuffer.h"
+#include "view/placement.h"
+#include "view/tilegroup.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +23,8 @@ private slots:
     void bothTreesHaveCategories();
     void everyTerrainPairGivesItsFourSets();
     void staticsEnclosuresGiveOnly90DegreeSets();
+    void shapesRaiseTheGround_data();
+    void shapesRaiseTheGround();
 
 private:
     static const PaletteGroup *find(const QList<PaletteGroup> &tree, const QString &name);
@@ -124,6 +130,50 @@ void TestSamplePalette::staticsEnclosuresGiveOnly90DegreeSets()
     // The stone wall enclosure as a category entry and the fence inside a
     // list: each has straight pieces and corners only, so no diagonal set.
     QCOMPARE(staticSets, (QStringList{QStringLiteral("stone wall\n90\u00b0"), QStringLiteral("fence\n90\u00b0")}));
+}
+
+void TestSamplePalette::shapesRaiseTheGround_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("altitudes");
+    // Painted under a pointer whose cell lies at 5, over ground at 2
+    // elsewhere: each piece rises by its offset over the pointer's ground.
+    QTest::newRow("Mound") << QStringLiteral("Mound")
+                           << QStringList{"-1,-1:8", "-1,0:8", "-1,1:8", "0,-1:8", "0,0:13",
+                                          "0,1:8", "1,-1:8", "1,0:8", "1,1:8"};
+    QTest::newRow("Rock ridge") << QStringLiteral("Rock ridge")
+                                << QStringList{"-1,0:12", "-2,0:9", "0,0:15", "1,0:12", "2,0:9"};
+}
+
+void TestSamplePalette::shapesRaiseTheGround()
+{
+    QFETCH(QString, name);
+    const PaletteGroup *shapes = find(m_reader.terrain(), QStringLiteral("Shapes"));
+    QVERIFY(shapes);
+    const auto entry = std::find_if(shapes->tiles.cbegin(), shapes->tiles.cend(),
+                                    [&name](const PaletteTile &tile) { return tile.name == name; });
+    QVERIFY(entry != shapes->tiles.cend());
+    QVERIFY(!entry->noHeight);
+
+    PaintSource source;
+    source.start(*entry);
+    PasteBuffer buffer;
+    source.prepare(buffer, nullptr);
+    Placement placement;
+    placement.painting = true;
+    placement.paintKeepsHeight = source.keepsHeight();
+    placement.destinationHeight = 5;
+    QStringList altitudes;
+    for (auto it = buffer.cells().cbegin(); it != buffer.cells().cend(); ++it) {
+        for (const Tile &tile : it.value()) {
+            altitudes.append(QStringLiteral("%1,%2:%3")
+                                 .arg(TileGroup::keyX(it.key()))
+                                 .arg(TileGroup::keyY(it.key()))
+                                 .arg(placement.altitude(tile, 2)));
+        }
+    }
+    altitudes.sort();
+    QTEST(altitudes, "altitudes");
 }
 
 QTEST_GUILESS_MAIN(TestSamplePalette)

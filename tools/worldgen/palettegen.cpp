@@ -91,7 +91,9 @@ void terrainSection(PaletteXmlWriter &xml)
     xml.begin(QStringLiteral("group"), {{QStringLiteral("name"), QStringLiteral("Shapes")}});
     const int grass = TileSet::landId(LandKind::Grass, 0);
     const int rock = TileSet::landId(LandKind::Rock, 0);
-    xml.begin(QStringLiteral("multiTile"), {{QStringLiteral("image"), num(grass)}, {QStringLiteral("name"), QStringLiteral("Mound")}});
+    // Terrain multi-tiles flatten by default; these shapes raise the ground.
+    xml.begin(QStringLiteral("multiTile"), {{QStringLiteral("image"), num(grass)}, {QStringLiteral("name"), QStringLiteral("Mound")},
+                                            {QStringLiteral("noHeight"), QStringLiteral("false")}});
     for (int y = -1; y <= 1; ++y) {
         for (int x = -1; x <= 1; ++x) {
             tile(xml, grass, QString(), {{QStringLiteral("offsetX"), num(x)}, {QStringLiteral("offsetY"), num(y)},
@@ -100,7 +102,7 @@ void terrainSection(PaletteXmlWriter &xml)
     }
     xml.end();
     xml.begin(QStringLiteral("multiTile"), {{QStringLiteral("image"), num(rock)}, {QStringLiteral("name"), QStringLiteral("Rock ridge")},
-                                            {QStringLiteral("noHeight"), QStringLiteral("true")}});
+                                            {QStringLiteral("noHeight"), QStringLiteral("false")}});
     for (int x = -2; x <= 2; ++x)
         tile(xml, rock, QString(), {{QStringLiteral("offsetX"), num(x)}, {QStringLiteral("offsetZ"), num(10 - 3 * std::abs(x))}});
     xml.end();

@@ -19,7 +19,7 @@ class WorldGen
 public:
     // Raised whenever the generated files change, so that a stale world is
     // regenerated.
-    static constexpr int Version = 4;
+    static constexpr int Version = 5;
 
     struct FacetSize {
         int mapIndex;
