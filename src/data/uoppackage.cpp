@@ -97,7 +97,8 @@ bool UopPackage::open(const QString &path, QString *error)
         return false;
     };
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    // Entries are read at random, so reads go straight to the file.
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return setError(QStringLiteral("Unable to open %1: %2").arg(path, file->errorString()));
     const qint64 fileSize = file->size();
     const QByteArray header = file->read(HeaderBytes);
