@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class BaseMap;
+class QFile;
+class SaveTransaction;
+
+// Writes a full copy of a base map into a save transaction's work file, in
+// the layout it was read from, with edited blocks replaced. Blocks come in
+// order: runs of untouched ones are copied from the source, edited ones
+// written from memory. A package keeps the entries of the one it replaces
+// (BlocksPerEntry blocks each, the last one shorter), uncompressed, with
+// Adler-32 checksums.
+class BaseMapWriter
+{
+public:
+    BaseMapWriter(BaseMap &source, SaveTransaction &transaction, QFile *out, int totalBlocks);
+
+    bool copy(int first, int count);
+    bool write(const QByteArray &block);
+    // Ends the file; false when anything failed (the transaction knows why).
+    bool finish();
+
+private:
+    struct Entry {
+        qint64 dataOffset = 0;
+        qint32 length = 0;
+        quint32 checksum = 0;
+    };
+
+    bool start();
+    bool append(const QByteArray &bytes);
+
+    BaseMap &m_source;
+    SaveTransaction &m_transaction;
+    QFile *m_out;
+    int m_totalBlocks;
+    bool m_ok = true;
+    // Package layout: the tables' positions and every entry's place and checksum.
+    QList<qint64> m_tables;
+    QList<Entry> m_entries;
+    qint64 m_written = 0;
+    int m_current = 0;
+};
