@@ -151,6 +151,7 @@ bool UopPackage::open(const QString &path, QString *error)
             entry.storedLength = qFromLittleEndian<qint32>(e + 12);
             entry.unpackedLength = qFromLittleEndian<qint32>(e + 16);
             const quint64 hash = qFromLittleEndian<quint64>(e + 20);
+            entry.checksum = qFromLittleEndian<quint32>(e + 28);
             entry.compression = qFromLittleEndian<quint16>(e + 32);
             if (entry.dataOffset == 0 || entries.contains(hash))
                 continue;
@@ -194,6 +195,16 @@ qint64 UopPackage::unpackedLength(quint64 hash) const
     if (it == m_entries.constEnd() || !fits(*it))
         return -1;
     return it->unpackedLength;
+}
+
+bool UopPackage::storedData(quint64 hash, qint64 &position, quint32 &checksum) const
+{
+    const auto it = m_entries.constFind(hash);
+    if (it == m_entries.constEnd() || it->compression != None || !fits(*it))
+        return false;
+    position = it->dataOffset + it->headerLength;
+    checksum = it->checksum;
+    return true;
 }
 
 bool UopPackage::readStored(const Entry &entry, qint64 offset, qint64 length, QByteArray &out) const

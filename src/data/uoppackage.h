@@ -57,6 +57,10 @@ public:
     // length bytes from offset into the unpacked entry.
     bool readRange(quint64 hash, qint64 offset, qint64 length, QByteArray &out) const;
     QList<quint64> hashes() const { return m_order; }
+    // Where an uncompressed entry's data starts in the file and the checksum
+    // stored for it, for copying the entry unchanged; false when the entry is
+    // absent, compressed or does not fit the file.
+    bool storedData(quint64 hash, qint64 &position, quint32 &checksum) const;
 
 private:
     struct Entry {
@@ -64,6 +68,7 @@ private:
         qint32 headerLength = 0;
         qint32 storedLength = 0;
         qint32 unpackedLength = 0;
+        quint32 checksum = 0;
         quint16 compression = None;
     };
 

@@ -78,13 +78,15 @@ bool BaseMap::openFound()
     m_package.close();
     m_entries.clear();
     m_packageBlocks = 0;
-    if (!m_isPackage) {
-        m_file.setFileName(m_fileName);
-        // Blocks are read at random, so reads go straight to the file.
-        return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
+    // Blocks are read at random, so reads go straight to the file. A package
+    // keeps this second handle for copying its entries.
+    m_file.setFileName(m_fileName);
+    const bool fileOpen = m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!m_isPackage)
+        return fileOpen;
     QString error;
-    if (!m_package.open(m_fileName, &error)) {
+    if (!fileOpen || !m_package.open(m_fileName, &error)) {
+        m_file.close();
         std::fprintf(stdout, "%s\n", qPrintable(error));
         std::fflush(stdout);
         return false;
@@ -102,6 +104,13 @@ bool BaseMap::openFound()
         m_packageBlocks = qint64(m_entries.size() - 1) * BlocksPerEntry + lastBlocks;
     }
     return true;
+}
+
+bool BaseMap::storedEntry(int entry, int blocks, qint64 &position, quint32 &checksum) const
+{
+    return m_isPackage && entry >= 0 && entry < m_entries.size()
+           && m_package.unpackedLength(m_entries[entry]) == qint64(blocks) * BlockBytes
+           && m_package.storedData(m_entries[entry], position, checksum);
 }
 
 qint64 BaseMap::size() const

@@ -35,8 +35,12 @@ public:
     // length bytes from offset of the classic layout; bytes the file does not
     // hold are zeros.
     bool readClassic(qint64 offset, qint64 length, QByteArray &out);
-    // For the classic layout only: the open file, for copies inside the kernel.
+    // The open file, for copies inside the kernel.
     QFile &file() { return m_file; }
+    // Where package entry `entry` keeps its data in file() and the checksum
+    // stored for it, when it holds exactly `blocks` blocks uncompressed and can
+    // be copied unchanged.
+    bool storedEntry(int entry, int blocks, qint64 &position, quint32 &checksum) const;
 
     // The width and height in blocks of map mapIndex holding bytes bytes: the
     // sizes its number is known for when they match, otherwise chosen by the

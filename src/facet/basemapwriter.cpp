@@ -24,20 +24,21 @@ void put(QByteArray &bytes, qsizetype at, T value)
 
 } // namespace
 
-BaseMapWriter::BaseMapWriter(BaseMap &source, SaveTransaction &transaction, QFile *out, int totalBlocks)
+BaseMapWriter::BaseMapWriter(BaseMap &source, SaveTransaction &transaction, QFile *out, int totalBlocks,
+                             const QList<int> &edited)
     : m_source(source)
     , m_transaction(transaction)
     , m_out(out)
     , m_totalBlocks(totalBlocks)
 {
     if (m_source.isPackage())
-        m_ok = start();
+        m_ok = start(edited);
 }
 
 // Lays the package out as UopPackageWriter does (each table followed by the
 // data of its entries) and writes the header; tables are written as zeros now
 // and filled in once their entries' checksums are known.
-bool BaseMapWriter::start()
+bool BaseMapWriter::start(const QList<int> &edited)
 {
     const int entryCount = (m_totalBlocks + BaseMap::BlocksPerEntry - 1) / BaseMap::BlocksPerEntry;
     qint64 position = UopPackage::HeaderBytes;
@@ -51,6 +52,15 @@ bool BaseMapWriter::start()
         entry.length = qint32(std::min(BaseMap::BlocksPerEntry, m_totalBlocks - e * BaseMap::BlocksPerEntry))
                        * BaseMap::BlockBytes;
         entry.checksum = quint32(adler32(0, nullptr, 0));
+        const int first = e * BaseMap::BlocksPerEntry;
+        const auto firstEdit = std::lower_bound(edited.cbegin(), edited.cend(), first);
+        const bool untouched = firstEdit == edited.cend() || *firstEdit >= first + BaseMap::BlocksPerEntry;
+        qint64 from = 0;
+        quint32 checksum = 0;
+        if (untouched && m_source.storedEntry(e, entry.length / BaseMap::BlockBytes, from, checksum)) {
+            entry.copiedFrom = from;
+            entry.checksum = checksum;
+        }
         position += entry.length;
         m_entries.append(entry);
     }
@@ -74,20 +84,24 @@ bool BaseMapWriter::start()
     return true;
 }
 
-// Package data goes out entry by entry, with the table placeholder in front
-// of every hundredth entry.
+// The table placeholder in front of every hundredth entry goes out before
+// the entry's data.
+bool BaseMapWriter::reachCurrentEntry()
+{
+    const Entry &entry = m_entries[m_current];
+    if (m_written < entry.dataOffset) {
+        m_ok = m_transaction.write(m_out, QByteArray(entry.dataOffset - m_written, '\0'));
+        m_written = entry.dataOffset;
+    }
+    return m_ok;
+}
+
 bool BaseMapWriter::append(const QByteArray &bytes)
 {
     qsizetype done = 0;
-    while (m_ok && done < bytes.size() && m_current < m_entries.size()) {
+    while (done < bytes.size() && m_current < m_entries.size() && reachCurrentEntry()) {
         Entry &entry = m_entries[m_current];
-        if (m_written < entry.dataOffset) {
-            m_ok = m_transaction.write(m_out, QByteArray(entry.dataOffset - m_written, '\0'));
-            m_written = entry.dataOffset;
-            continue;
-        }
-        const qint64 room = entry.dataOffset + entry.length - m_written;
-        const qint64 part = std::min<qint64>(room, bytes.size() - done);
+        const qint64 part = std::min<qint64>(entry.dataOffset + entry.length - m_written, bytes.size() - done);
         const char *data = bytes.constData() + done;
         entry.checksum = quint32(adler32(entry.checksum, reinterpret_cast<const Bytef *>(data), uInt(part)));
         m_ok = m_transaction.write(m_out, data, part);
@@ -95,6 +109,30 @@ bool BaseMapWriter::append(const QByteArray &bytes)
         done += part;
         if (m_written == entry.dataOffset + entry.length)
             ++m_current;
+    }
+    return m_ok;
+}
+
+// Untouched blocks: entries copied unchanged go from file to file in the
+// kernel, the others pass through memory for their checksums.
+bool BaseMapWriter::copyFromPackage(qint64 offset, qint64 length)
+{
+    while (length > 0 && m_current < m_entries.size() && reachCurrentEntry()) {
+        const Entry &entry = m_entries[m_current];
+        const qint64 within = m_written - entry.dataOffset;
+        const qint64 part = std::min<qint64>(entry.length - within, length);
+        if (entry.copiedFrom >= 0) {
+            m_ok = m_transaction.copy(m_out, m_source.file(), entry.copiedFrom + within, part);
+            m_written += part;
+            if (m_written == entry.dataOffset + entry.length)
+                ++m_current;
+        } else {
+            QByteArray bytes;
+            m_source.readClassic(offset, part, bytes);
+            append(bytes);
+        }
+        offset += part;
+        length -= part;
     }
     return m_ok;
 }
@@ -107,9 +145,7 @@ bool BaseMapWriter::copy(int first, int count)
     const qint64 length = qint64(count) * BaseMap::BlockBytes;
     if (!m_source.isPackage())
         return m_ok = m_transaction.copy(m_out, m_source.file(), offset, length);
-    QByteArray bytes;
-    m_source.readClassic(offset, length, bytes);
-    return append(bytes);
+    return copyFromPackage(offset, length);
 }
 
 bool BaseMapWriter::write(const QByteArray &block)

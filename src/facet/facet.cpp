@@ -532,11 +532,11 @@ bool Facet::fullSaveMap(int set)
     QFile *out = transaction.create(m_baseMap.fileName());
     if (!out)
         return reportFailure(transaction);
-    BaseMapWriter writer(m_baseMap, transaction, out, total);
-    emit startMap(total);
-
     QList<int> edited = patchSet.modifiedMap.values();
     std::sort(edited.begin(), edited.end());
+    BaseMapWriter writer(m_baseMap, transaction, out, total, edited);
+    emit startMap(total);
+
     auto next = edited.cbegin();
     int nextProgress = 0;
     for (int b = 0; b < total;) {

@@ -219,6 +219,20 @@ private slots:
                 QByteArray data;
                 QVERIFY(package.read(hash, data));
                 QCOMPARE(data, c.data);
+                qint64 position = 0;
+                quint32 checksum = 0;
+                QCOMPARE(package.storedData(hash, position, checksum), !c.compress);
+                if (!c.compress) {
+                    QFile file(path);
+                    QVERIFY(file.open(QIODevice::ReadOnly));
+                    QVERIFY(file.seek(position));
+                    QCOMPARE(file.read(c.data.size()), c.data);
+                    const bool laidByHand = path == byHand;
+                    QCOMPARE(checksum, laidByHand ? 0u
+                                              : quint32(adler32(adler32(0, nullptr, 0),
+                                                                reinterpret_cast<const Bytef *>(c.data.constData()),
+                                                                uInt(c.data.size()))));
+                }
                 if (c.data.size() >= 200) {
                     QVERIFY(package.readRange(hash, 100, 96, data));
                     QCOMPARE(data, c.data.mid(100, 96));

@@ -298,6 +298,39 @@ private slots:
         QCOMPARE(terrainId(*reopened, 94, 4095), idAt(94, 4095));
     }
 
+    // An entry without edits keeps its bytes and whatever checksum the tool
+    // that wrote it stored; an edited one gets its Adler-32.
+    void untouchedEntryCopiedUnchanged()
+    {
+        QTemporaryDir dir;
+        writePackageWorld(dir.path(), 2);
+        const QString path = dir.filePath(QStringLiteral("map2LegacyMUL.uop"));
+        QByteArray bytes = contents(path);
+        const qint64 table = qFromLittleEndian<qint64>(bytes.constData() + 12);
+        for (int k = 0; k < 2; ++k)
+            qToLittleEndian<quint32>(0x12345678u + k, bytes.data() + table + 12 + k * 34 + 28);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        auto facet = open(dir.path(), 2);
+        QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 5), 0));
+        QVERIFY(facet->save(0));
+        MapFileWriter expected = sampleMap();
+        expected.setCell(9, 300, 4000, 5);
+        const QByteArray saved = contents(path);
+        const QList<RawEntry> entries = rawEntries(saved);
+        QCOMPARE(entries.size(), 2);
+        const QByteArray first = saved.mid(entries[0].offset, entries[0].stored);
+        QCOMPARE(first, expected.bytes().left(4096 * 196));
+        QCOMPARE(entries[0].checksum,
+                 quint32(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(first.constData()),
+                                 uInt(first.size()))));
+        QCOMPARE(saved.mid(entries[1].offset, entries[1].stored), expected.bytes().mid(4096 * 196));
+        QCOMPARE(entries[1].checksum, 0x12345679u);
+    }
+
     void failureKeepsPackageAndEdits_data()
     {
         QTest::addColumn<bool>("readOnly");
