@@ -53,14 +53,33 @@ void BaseMap::dimensions(int mapIndex, qint64 bytes, int &blockWidth, int &block
     blockWidth = int(bytes / BlockBytes / blockHeight);
 }
 
+namespace {
+
+QString packageName(int mapIndex)
+{
+    return QStringLiteral("map") + QString::number(mapIndex) + QStringLiteral("LegacyMUL.uop");
+}
+
+QString classicName(int mapIndex)
+{
+    return QStringLiteral("map") + QString::number(mapIndex) + QStringLiteral(".mul");
+}
+
+} // namespace
+
+bool BaseMap::exists(const QString &mapDir, int mapIndex)
+{
+    const DataFolder folder(mapDir);
+    return !folder.find(packageName(mapIndex)).isEmpty() || !folder.find(classicName(mapIndex)).isEmpty();
+}
+
 bool BaseMap::open(const QString &mapDir, int mapIndex)
 {
     m_mapIndex = mapIndex;
     const DataFolder folder(mapDir);
-    const QString number = QString::number(mapIndex);
-    const QString package = folder.find(QStringLiteral("map") + number + QStringLiteral("LegacyMUL.uop"));
+    const QString package = folder.find(packageName(mapIndex));
     m_isPackage = !package.isEmpty();
-    m_fileName = m_isPackage ? package : folder.pathFor(QStringLiteral("map") + number + QStringLiteral(".mul"));
+    m_fileName = m_isPackage ? package : folder.pathFor(classicName(mapIndex));
     return openFound();
 }
 

@@ -19,6 +19,8 @@ public:
     static constexpr int BlocksPerEntry = 4096;
 
     bool open(const QString &mapDir, int mapIndex);
+    // Whether mapDir holds map mapIndex's terrain in either layout.
+    static bool exists(const QString &mapDir, int mapIndex);
     // Opens the same file again, after a save put a new one in its place.
     bool reopen(QString *error = nullptr);
 
