@@ -12,21 +12,25 @@
 #include <QDir>
 #include <QLocale>
 
-CrashRecovery::CrashRecovery(FacetWindows *windows, Facet *const facets[4], const QString &mapDir,
+CrashRecovery::CrashRecovery(FacetWindows *windows, Facet *const facets[FacetWindows::FacetCount],
+                             const QString &mapDir,
                              QObject *parent)
     : QObject(parent)
     , m_windows(windows)
     , m_mapDir(QDir::cleanPath(QDir(mapDir).absolutePath()))
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < FacetWindows::FacetCount; ++i)
         m_facets[i] = facets[i];
     const QString folder = RecoveryJournal::defaultFolder();
     for (int index = 0; index < FacetWindows::Count; ++index) {
-        Facet *facet = m_facets[FacetWindows::facetOf(index)];
-        m_journals[index]
-            = std::make_unique<RecoveryJournal>(folder, m_mapDir, facet->mapIndex(), FacetWindows::patchSetOf(index));
+        int patchSet = 0;
+        Facet *facet = facetOf(index, &patchSet);
+        m_journals[index] = std::make_unique<RecoveryJournal>(folder, m_mapDir, facet->mapIndex(), patchSet);
     }
     for (Facet *facet : m_facets) {
+        // Trammel's own map is absent where Trammel is map 0's second patch set.
+        if (!facet)
+            continue;
         connect(facet, &Facet::unmodified, this, [this, facet](int set) {
             const int index = indexOf(facet->mapIndex(), set);
             if (index >= 0)
@@ -45,11 +49,16 @@ RecoveryJournal *CrashRecovery::journal(int index) const
     return index >= 0 && index < FacetWindows::Count ? m_journals[index].get() : nullptr;
 }
 
+Facet *CrashRecovery::facetOf(int index, int *patchSet) const
+{
+    return m_facets[FacetWindows::facetSlot(index, m_facets, patchSet)];
+}
+
 int CrashRecovery::indexOf(int mapIndex, int patchSet) const
 {
     for (int index = 0; index < FacetWindows::Count; ++index) {
-        if (m_facets[FacetWindows::facetOf(index)]->mapIndex() == mapIndex
-            && FacetWindows::patchSetOf(index) == patchSet)
+        int set = 0;
+        if (facetOf(index, &set)->mapIndex() == mapIndex && set == patchSet)
             return index;
     }
     return -1;
@@ -68,7 +77,7 @@ void CrashRecovery::offer()
         }
         const int index = indexOf(contents.mapIndex, contents.patchSet);
         if (index < 0 || QDir::cleanPath(contents.mapDir) != m_mapDir
-            || !m_facets[FacetWindows::facetOf(index)]->isValid())
+            || !facetOf(index, nullptr)->isValid())
             continue;
         if (!contents.records.isEmpty()) {
             const QString when = QLocale().toString(journal->lastEdit(), QLocale::ShortFormat);

@@ -20,9 +20,9 @@ class CrashRecovery : public QObject
     Q_OBJECT
 
 public:
-    // facets: the facets of maps 0, 2, 3 and 4 in this order, all read from
+    // facets: the facets by slot as FacetWindows keeps them, all read from
     // mapDir.
-    CrashRecovery(FacetWindows *windows, Facet *const facets[4], const QString &mapDir,
+    CrashRecovery(FacetWindows *windows, Facet *const facets[FacetWindows::FacetCount], const QString &mapDir,
                   QObject *parent = nullptr);
     ~CrashRecovery() override;
 
@@ -37,9 +37,11 @@ public slots:
 
 private:
     int indexOf(int mapIndex, int patchSet) const;
+    // The facet a window index shows, and the patch set it edits.
+    Facet *facetOf(int index, int *patchSet) const;
 
     FacetWindows *m_windows;
-    Facet *m_facets[4];
+    Facet *m_facets[FacetWindows::FacetCount];
     QString m_mapDir;
     std::unique_ptr<RecoveryJournal> m_journals[FacetWindows::Count];
 };

@@ -9,41 +9,43 @@
 namespace {
 struct WindowInfo {
     const char *title;
-    int facet; // index into the facets of maps 0, 2, 3, 4
+    int facet; // slot in the facets of maps 0, 2, 3, 4, 5, 1
     int patchSet;
 };
 
 const WindowInfo windowTable[FacetWindows::Count] = {
     {"Felucca", 0, 0}, {"Trammel", 0, 1}, {"Ilshenar", 1, 0}, {"Malas", 2, 0},
-    {"Tokuno Islands", 3, 0},
+    {"Tokuno Islands", 3, 0}, {"Ter Mur", 4, 0},
 };
+
+constexpr int TrammelIndex = 1;
 }
 
 FacetWindows::FacetWindows(QMdiArea *workspace, Art *art, TileData *tileData, TexMgr *textures,
-                           Facet *const facets[4], QObject *parent)
+                           Facet *const facets[FacetCount], QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
     , m_art(art)
     , m_tileData(tileData)
     , m_textures(textures)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < FacetCount; ++i)
         m_facets[i] = facets[i];
+}
+
+int FacetWindows::facetSlot(int index, Facet *const facets[FacetCount], int *patchSet)
+{
+    if (!validIndex(index))
+        return -1;
+    const bool ownTrammel = index == TrammelIndex && facets[TrammelSlot];
+    if (patchSet)
+        *patchSet = ownTrammel ? 0 : windowTable[index].patchSet;
+    return ownTrammel ? TrammelSlot : windowTable[index].facet;
 }
 
 QString FacetWindows::title(int index)
 {
     return validIndex(index) ? QString::fromLatin1(windowTable[index].title) : QString();
-}
-
-int FacetWindows::facetOf(int index)
-{
-    return validIndex(index) ? windowTable[index].facet : -1;
-}
-
-int FacetWindows::patchSetOf(int index)
-{
-    return validIndex(index) ? windowTable[index].patchSet : -1;
 }
 
 GLScroll *FacetWindows::window(int index) const
@@ -78,9 +80,9 @@ GLScroll *FacetWindows::open(int index)
         return existing;
     }
 
-    const WindowInfo &info = windowTable[index];
-    auto *window = new GLScroll(m_art, m_tileData, m_facets[info.facet], info.patchSet,
-                                m_textures, index, m_workspace);
+    int patchSet = 0;
+    const int slot = facetSlot(index, m_facets, &patchSet);
+    auto *window = new GLScroll(m_art, m_tileData, m_facets[slot], patchSet, m_textures, index, m_workspace);
     m_windows[index] = window;
     window->setTitle(title(index));
     connect(window, &GLScroll::updateStartPoint, this,
@@ -135,6 +137,8 @@ QString FacetWindows::startPositionsText() const
 {
     QString text;
     for (int i = 0; i < Count; ++i) {
+        if (i == Count - 1 && !m_windows[i] && !m_known[i])
+            break;
         if (m_windows[i]) {
             const QPoint p = m_windows[i]->position();
             text += QStringLiteral("1,%1,%2;").arg(p.x()).arg(p.y());

@@ -12,26 +12,30 @@ class TexMgr;
 class TileData;
 
 // The main window's facet windows, at most one per window index (0 Felucca,
-// 1 Trammel, 2 Ilshenar, 3 Malas, 4 Tokuno Islands), and the start positions:
-// where each facet was last viewed and which windows were open at the last
-// exit, kept in the setting "StartPositions" as five ";"-ended entries of
-// "open,x,y" (an entry may be empty).
+// 1 Trammel, 2 Ilshenar, 3 Malas, 4 Tokuno Islands, 5 Ter Mur), and the start
+// positions: where each facet was last viewed and which windows were open at
+// the last exit, kept in the setting "StartPositions" as ";"-ended entries of
+// "open,x,y" (an entry may be empty): five, and a sixth for Ter Mur once it
+// has one, so settings of earlier versions read the same both ways.
 class FacetWindows : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int Count = 5;
+    static constexpr int Count = 6;
+    // The facets by slot: maps 0, 2, 3, 4, 5 and 1. Slot 5 is empty where map 1
+    // has no files of its own; Trammel is then map 0's second patch set.
+    static constexpr int FacetCount = 6;
+    static constexpr int MapIndexes[FacetCount] = {0, 2, 3, 4, 5, 1};
+    static constexpr int TrammelSlot = 5;
 
-    // facets: the facets of maps 0, 2, 3 and 4 in this order.
     FacetWindows(QMdiArea *workspace, Art *art, TileData *tileData, TexMgr *textures,
-                 Facet *const facets[4], QObject *parent = nullptr);
+                 Facet *const facets[FacetCount], QObject *parent = nullptr);
 
     static QString title(int index);
-    // Which of the four facets (maps 0, 2, 3, 4) and which patch set a window
-    // index shows; -1 for an index outside 0-4.
-    static int facetOf(int index);
-    static int patchSetOf(int index);
+    // The facet slot and patch set a window index shows; -1 for an index
+    // outside 0-5.
+    static int facetSlot(int index, Facet *const facets[FacetCount], int *patchSet = nullptr);
 
     GLScroll *window(int index) const;
     // The facet window of the workspace's active sub-window, if any.
@@ -40,7 +44,7 @@ public:
     GLScroll *firstWindow() const;
 
     // Activates the window of index, or creates, positions and shows it in the
-    // workspace; nullptr for an index outside 0-4.
+    // workspace; nullptr for an index outside 0-5.
     GLScroll *open(int index);
     // Schedules the window of index for deletion and forgets it; the window
     // is still inside its own close handling when this runs.
@@ -65,7 +69,7 @@ private:
     Art *m_art;
     TileData *m_tileData;
     TexMgr *m_textures;
-    Facet *m_facets[4];
+    Facet *m_facets[FacetCount];
     GLScroll *m_windows[Count] = {};
     bool m_known[Count] = {};
     QPoint m_positions[Count];

@@ -18,7 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-MainActions::MainActions(MainWindow *window, Clip *clip, Facet *const facets[4])
+MainActions::MainActions(MainWindow *window, Clip *clip, Facet *const facets[FacetWindows::FacetCount])
     : QObject(window)
     , m_window(window)
 {
@@ -60,7 +60,7 @@ void MainActions::buildFileMenu()
     QMenu *file = new QMenu(QStringLiteral("&File"), m_window);
     QMenu *open = file->addMenu(Icons::themed(QStringLiteral("document-open"), QStringLiteral("fileopen")),
                                 QStringLiteral("Open"));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < FacetWindows::Count; ++i) {
         m_open[i] = open->addAction(FacetWindows::title(i));
         connect(m_open[i], &QAction::triggered, m_window, [this, i] { m_window->openScroll(i); });
     }
@@ -174,7 +174,7 @@ QAction *MainActions::windowCommand(QAction *action, void (GLScroll::*slot)())
     return action;
 }
 
-void MainActions::buildViewMenu(Clip *clip, Facet *const facets[4])
+void MainActions::buildViewMenu(Clip *clip, Facet *const facets[FacetWindows::FacetCount])
 {
     QMenu *view = new QMenu(QStringLiteral("View"), m_window);
     m_showTerrain = checkable(view, QStringLiteral("Terrain"), QKeySequence(Qt::Key_F5), true);
@@ -201,22 +201,22 @@ void MainActions::buildViewMenu(Clip *clip, Facet *const facets[4])
     m_window->menuBar()->addMenu(view);
 }
 
-void MainActions::buildRadars(QMenu *view, Facet *const facets[4])
+void MainActions::buildRadars(QMenu *view, Facet *const facets[FacetWindows::FacetCount])
 {
-    // Window index to facet (maps 0, 2, 3, 4) and patch set.
-    const int facetOf[RadarCount] = {0, 0, 1, 2, 3};
-    const int patchSetOf[RadarCount] = {0, 1, 0, 0, 0};
     void (MainWindow::*const locate[RadarCount])(QPoint) = {
-        &MainWindow::rloc0, &MainWindow::rloc1, &MainWindow::rloc2, &MainWindow::rloc3, &MainWindow::rloc4};
+        &MainWindow::rloc0, &MainWindow::rloc1, &MainWindow::rloc2,
+        &MainWindow::rloc3, &MainWindow::rloc4, &MainWindow::rloc5};
     void (MainWindow::*const center[RadarCount])() = {
         &MainWindow::centerRadar0, &MainWindow::centerRadar1, &MainWindow::centerRadar2,
-        &MainWindow::centerRadar3, &MainWindow::centerRadar4};
+        &MainWindow::centerRadar3, &MainWindow::centerRadar4, &MainWindow::centerRadar5};
 
     QMenu *radars = view->addMenu(QStringLiteral("Radar"));
     const FacetWindows *windows = m_window->facetWindows();
     for (int i = 0; i < RadarCount; ++i) {
         const QString title = FacetWindows::title(i);
-        auto *radar = new RadarScroll(facets[facetOf[i]], patchSetOf[i], m_window);
+        int patchSet = 0;
+        const int slot = FacetWindows::facetSlot(i, facets, &patchSet);
+        auto *radar = new RadarScroll(facets[slot], patchSet, m_window);
         radar->setWindowTitle(title);
         connect(radar, &RadarScroll::statusBarText, m_window, &MainWindow::statusBarText);
         connect(radar, &RadarScroll::setLocation, m_window, locate[i]);
@@ -235,7 +235,7 @@ void MainActions::buildRadars(QMenu *view, Facet *const facets[4])
     }
 }
 
-void MainActions::buildOptionsMenu(Facet *const facets[4])
+void MainActions::buildOptionsMenu(Facet *const facets[FacetWindows::FacetCount])
 {
     QMenu *options = new QMenu(QStringLiteral("Options"), m_window);
     m_goto = action(options, QStringLiteral("Goto"), QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -262,8 +262,10 @@ void MainActions::buildOptionsMenu(Facet *const facets[4])
                                    QKeySequence(Qt::Key_F4), true);
     options->addSeparator();
     m_difSave = checkable(options, QStringLiteral("Dif save"), {}, false);
-    for (int i = 0; i < 4; ++i)
-        connect(m_difSave, &QAction::toggled, facets[i], &Facet::setSaveType);
+    for (int i = 0; i < FacetWindows::FacetCount; ++i) {
+        if (facets[i])
+            connect(m_difSave, &QAction::toggled, facets[i], &Facet::setSaveType);
+    }
     m_mulLocations = action(options, QStringLiteral("Mul Locations"));
     connect(m_mulLocations, &QAction::triggered, m_window, &MainWindow::setMulDir);
     m_window->menuBar()->addMenu(options);

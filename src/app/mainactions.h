@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/facetwindows.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -29,8 +31,8 @@ public:
     static constexpr int ScaleCount = 5;
     static constexpr int ScaleSteps[ScaleCount] = {-1, 0, 1, 2, 3};
 
-    // Builds the menus on window; facets are those of maps 0, 2, 3 and 4.
-    MainActions(MainWindow *window, Clip *clip, Facet *const facets[4]);
+    // Builds the menus on window; facets by slot as in FacetWindows.
+    MainActions(MainWindow *window, Clip *clip, Facet *const facets[FacetWindows::FacetCount]);
 
     void connectWindow(GLScroll *window);
 
@@ -62,10 +64,10 @@ private:
     QAction *checkable(QMenu *menu, const QString &text, const QKeySequence &shortcut, bool checked);
     void buildFileMenu();
     void buildEditMenu();
-    void buildViewMenu(Clip *clip, Facet *const facets[4]);
-    // The five radar panels in their docks and the "Radar" submenu of view.
-    void buildRadars(QMenu *view, Facet *const facets[4]);
-    void buildOptionsMenu(Facet *const facets[4]);
+    void buildViewMenu(Clip *clip, Facet *const facets[FacetWindows::FacetCount]);
+    // The radar panels of every window index in their docks and the "Radar" submenu of view.
+    void buildRadars(QMenu *view, Facet *const facets[FacetWindows::FacetCount]);
+    void buildOptionsMenu(Facet *const facets[FacetWindows::FacetCount]);
     void buildWindowMenu();
     // Sets a check mark from a view's announcement without sending it on.
     void announce(QAction *action, bool on);
@@ -74,11 +76,11 @@ private:
     bool m_announcing = false;
     QMenu *m_windowMenu = nullptr;
     QDockWidget *m_clipDock = nullptr;
-    static constexpr int RadarCount = 5;
+    static constexpr int RadarCount = FacetWindows::Count;
     RadarScroll *m_radars[RadarCount] = {};
     QDockWidget *m_radarDocks[RadarCount] = {};
 
-    QAction *m_open[5] = {};
+    QAction *m_open[FacetWindows::Count] = {};
     QAction *m_save = nullptr;
     QAction *m_exit = nullptr;
     QList<std::pair<QAction *, void (GLScroll::*)()>> m_windowCommands;

@@ -11,6 +11,7 @@
 #include "data/radarcol.h"
 #include "data/texmgr.h"
 #include "data/tiledata.h"
+#include "facet/basemap.h"
 #include "facet/facet.h"
 #include "palette/palette.h"
 #include "radar/radarscroll.h"
@@ -70,9 +71,12 @@ MainWindow::MainWindow(QWidget *parent)
     m_sharedGL->hide();
     m_textures = new TexMgr(m_art, m_hues, m_sharedGL);
 
-    const int mapIndexes[4] = {0, 2, 3, 4};
-    for (int i = 0; i < 4; ++i) {
-        Facet *facet = new Facet(m_locations->mapDir(), mapIndexes[i], m_tileData, m_radarColors, this);
+    for (int i = 0; i < FacetWindows::FacetCount; ++i) {
+        const int mapIndex = FacetWindows::MapIndexes[i];
+        // Trammel has its own facet only where map 1 has its own files.
+        if (mapIndex == 1 && !BaseMap::exists(m_locations->mapDir(), mapIndex))
+            continue;
+        Facet *facet = new Facet(m_locations->mapDir(), mapIndex, m_tileData, m_radarColors, this);
         connect(facet, &Facet::progress, this, &MainWindow::updateProgress);
         connect(facet, &Facet::reset, this, &MainWindow::reset);
         connect(facet, &Facet::startMap, this, &MainWindow::startMap);
@@ -112,7 +116,7 @@ MainWindow::MainWindow(QWidget *parent)
     QTimer::singleShot(0, m_recovery, &CrashRecovery::offer);
     void (MainWindow::*const restore[FacetWindows::Count])() = {
         &MainWindow::restoreScroll0, &MainWindow::restoreScroll1, &MainWindow::restoreScroll2,
-        &MainWindow::restoreScroll3, &MainWindow::restoreScroll4};
+        &MainWindow::restoreScroll3, &MainWindow::restoreScroll4, &MainWindow::restoreScroll5};
     for (int i = 0; i < FacetWindows::Count; ++i) {
         if (m_facetWindows->wasOpenAtExit(i) && !m_facetWindows->window(i))
             QTimer::singleShot(1, this, restore[i]);
@@ -227,6 +231,11 @@ void MainWindow::restoreScroll4()
     openScroll(4);
 }
 
+void MainWindow::restoreScroll5()
+{
+    openScroll(5);
+}
+
 void MainWindow::radarLocation(int index, QPoint p)
 {
     openScroll(index);
@@ -257,6 +266,11 @@ void MainWindow::rloc3(QPoint p)
 void MainWindow::rloc4(QPoint p)
 {
     radarLocation(4, p);
+}
+
+void MainWindow::rloc5(QPoint p)
+{
+    radarLocation(5, p);
 }
 
 void MainWindow::updateStartPoint(int index, QPoint p)
@@ -325,6 +339,11 @@ void MainWindow::centerRadar3()
 void MainWindow::centerRadar4()
 {
     centerRadar(4);
+}
+
+void MainWindow::centerRadar5()
+{
+    centerRadar(5);
 }
 
 void MainWindow::setClip(bool on)
@@ -528,14 +547,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
                                   Messages::Yes | Messages::No)
                == Messages::Yes;
     };
+    // Map 0 holds Trammel too unless map 1 has its own files.
+    const bool ownTrammel = m_facets[FacetWindows::TrammelSlot] != nullptr;
     if ((m_facets[0]->isModified(0) || m_facets[0]->isModified(1))
-        && ask(QStringLiteral("Trammel/Felucca")))
+        && ask(ownTrammel ? QStringLiteral("Felucca") : QStringLiteral("Trammel/Felucca")))
         saved = saveUnderWaitCursor(m_facets[0], {0, 1});
-    const QString names[3] = {QStringLiteral("Ilshenar"), QStringLiteral("Malas"),
-                              QStringLiteral("Tokuno Islands")};
-    for (int i = 1; i < 4; ++i) {
-        if (m_facets[i]->isModified(0) && ask(names[i - 1]))
-            saved = saveUnderWaitCursor(m_facets[i], {0}) && saved;
+    // The other facets in window order.
+    const struct {
+        int slot;
+        const char *name;
+    } others[] = {{FacetWindows::TrammelSlot, "Trammel"}, {1, "Ilshenar"}, {2, "Malas"},
+                  {3, "Tokuno Islands"}, {4, "Ter Mur"}};
+    for (const auto &other : others) {
+        Facet *facet = m_facets[other.slot];
+        if (facet && facet->isModified(0) && ask(QString::fromLatin1(other.name)))
+            saved = saveUnderWaitCursor(facet, {0}) && saved;
     }
     if (!saved) {
         event->ignore();

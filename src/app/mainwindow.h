@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/facetwindows.h"
 #include "palette/palettetile.h"
 
 #include <QMainWindow>
@@ -9,7 +10,6 @@ class Art;
 class Clip;
 class CrashRecovery;
 class Facet;
-class FacetWindows;
 class GLScroll;
 class Hues;
 class MainActions;
@@ -42,8 +42,9 @@ public:
     TileData *tileData() const { return m_tileData; }
     Hues *hues() const { return m_hues; }
     RadarCol *radarColors() const { return m_radarColors; }
-    // The facets of maps 0, 2, 3 and 4, by index 0 to 3.
-    Facet *facet(int i) const { return i >= 0 && i < 4 ? m_facets[i] : nullptr; }
+    // The facets of maps 0, 2, 3, 4, 5 and 1, by slot 0 to 5; slot 5 is
+    // nullptr where map 1 has no files of its own.
+    Facet *facet(int i) const { return i >= 0 && i < FacetWindows::FacetCount ? m_facets[i] : nullptr; }
     // The hidden OpenGL widget whose object space all map views share.
     QOpenGLWidget *sharedGL() const { return m_sharedGL; }
     TexMgr *textures() const { return m_textures; }
@@ -72,12 +73,14 @@ public slots:
     void restoreScroll2();
     void restoreScroll3();
     void restoreScroll4();
+    void restoreScroll5();
     void radarLocation(int index, QPoint p);
     void rloc0(QPoint p);
     void rloc1(QPoint p);
     void rloc2(QPoint p);
     void rloc3(QPoint p);
     void rloc4(QPoint p);
+    void rloc5(QPoint p);
     void updateStartPoint(int index, QPoint p);
     void updateStartPoint0(QPoint p);
     void updateStartPoint1(QPoint p);
@@ -90,6 +93,7 @@ public slots:
     void centerRadar2();
     void centerRadar3();
     void centerRadar4();
+    void centerRadar5();
     void setClip(bool on);
     void setMaxClip(int top);
     void setMinClip(int bottom);
@@ -127,7 +131,7 @@ private:
     TileData *m_tileData = nullptr;
     Hues *m_hues = nullptr;
     RadarCol *m_radarColors = nullptr;
-    Facet *m_facets[4] = {};
+    Facet *m_facets[FacetWindows::FacetCount] = {};
     QOpenGLWidget *m_sharedGL = nullptr;
     TexMgr *m_textures = nullptr;
     FacetWindows *m_facetWindows = nullptr;

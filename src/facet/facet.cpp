@@ -1,8 +1,10 @@
 #include "facet/facet.h"
 
+#include "data/datafolder.h"
 #include "data/messages.h"
 #include "data/radarcol.h"
 #include "data/tile.h"
+#include "facet/basemapwriter.h"
 #include "facet/mapblock.h"
 #include "facet/savetransaction.h"
 
@@ -113,28 +115,12 @@ Facet::Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *
             openPatchFiles(set);
     }
 
-    m_map.setFileName(baseName(QStringLiteral("map")));
+    const bool mapOpen = m_baseMap.open(m_mapDir, m_mapIndex);
     m_staidx.setFileName(baseName(QStringLiteral("staidx")));
     m_statics.setFileName(baseName(QStringLiteral("statics")));
-    const bool mapOpen = openRead(m_map);
     const bool staidxOpen = openRead(m_staidx);
     const bool staticsOpen = openRead(m_statics);
-
-    const qint64 size = mapOpen ? m_map.size() : 0;
-    switch (size) {
-    case 11289600:
-        m_blockHeight = 200;
-        break;
-    case 16056320:
-        m_blockHeight = 256;
-        break;
-    case 6421156:
-        m_blockHeight = 181;
-        break;
-    default:
-        m_blockHeight = 512;
-    }
-    m_blockWidth = int(size / MapBlock::MapBytes / m_blockHeight);
+    BaseMap::dimensions(m_mapIndex, mapOpen ? m_baseMap.size() : 0, m_blockWidth, m_blockHeight);
 
     for (int set = 0; set < 2; ++set) {
         if (!hasSet(set))
@@ -169,7 +155,7 @@ bool Facet::inside(int x, int y) const
 
 QString Facet::baseName(const QString &kind) const
 {
-    return m_mapDir + QLatin1Char('/') + kind + QString::number(m_mapIndex) + QStringLiteral(".mul");
+    return DataFolder(m_mapDir).pathFor(kind + QString::number(m_mapIndex) + QStringLiteral(".mul"));
 }
 
 // Map 0 names its patch files by the set, the other maps by their index.
@@ -211,8 +197,7 @@ void Facet::readPatchList(const QString &path, QHash<int, int> &index)
 
 QByteArray Facet::baseMapBytes(int blockNumber)
 {
-    return readReported(m_map, qint64(blockNumber) * MapBlock::MapBytes, MapBlock::MapBytes,
-                        QStringLiteral("facet getmap seek failed"));
+    return m_baseMap.block(blockNumber);
 }
 
 // Only offset and length of an index record are read; its third word is ignored.
@@ -547,13 +532,14 @@ bool Facet::fullSaveMap(int set)
     PatchSet &patchSet = m_sets[set];
     const int total = m_blockWidth * m_blockHeight;
     SaveTransaction transaction;
-    QFile *out = transaction.create(m_map.fileName());
+    QFile *out = transaction.create(m_baseMap.fileName());
     if (!out)
         return reportFailure(transaction);
-    emit startMap(total);
-
     QList<int> edited = patchSet.modifiedMap.values();
     std::sort(edited.begin(), edited.end());
+    BaseMapWriter writer(m_baseMap, transaction, out, total, edited);
+    emit startMap(total);
+
     auto next = edited.cbegin();
     int nextProgress = 0;
     for (int b = 0; b < total;) {
@@ -566,23 +552,20 @@ bool Facet::fullSaveMap(int set)
                 emit progress(nextProgress);
             pauseForEvents();
         }
-        const bool ok = isEdited ? transaction.write(out, editedMapBytes(b, set))
-                                 : transaction.copy(out, m_map, qint64(b) * MapBlock::MapBytes,
-                                                    qint64(end - b) * MapBlock::MapBytes);
+        const bool ok = isEdited ? writer.write(editedMapBytes(b, set)) : writer.copy(b, end - b);
         if (!ok)
             return reportFailure(transaction);
         if (isEdited)
             ++next;
         b = end;
     }
-    // Bytes past the last whole block are kept as they are.
-    const qint64 tail = qint64(total) * MapBlock::MapBytes;
-    if (m_map.size() > tail && !transaction.copy(out, m_map, tail, m_map.size() - tail))
-        return reportFailure(transaction);
-    if (!transaction.commit())
+    if (!writer.finish() || !transaction.commit())
         return reportFailure(transaction);
 
-    reopen(m_map);
+    QString error;
+    if (!m_baseMap.reopen(&error))
+        Messages::critical(QStringLiteral("Error"),
+                           QStringLiteral("Unable to open %1: %2").arg(m_baseMap.fileName(), error));
     patchSet.modifiedMap.clear();
     for (CacheEntry &entry : patchSet.cache)
         entry.block->setMapClean();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "facet/basemap.h"
 #include "facet/spillfolder.h"
 
 #include <QByteArray>
@@ -17,7 +18,8 @@ class SaveTransaction;
 class Tile;
 class TileData;
 
-// One world map in memory: the terrain of mapN.mul, the statics of
+// One world map in memory: the terrain of mapN.mul (or of its UOP package
+// mapNLegacyMUL.uop), the statics of
 // staidxN.mul/staticsN.mul and the difference patches over them, per patch set
 // (map 0 has two sets, Felucca and Trammel; other maps one). Blocks of 8 x 8
 // cells are read on demand into a small cache per set; an edited block that
@@ -130,7 +132,7 @@ private:
     int m_mapIndex = 0;
     TileData *m_tileData = nullptr;
     RadarCol *m_radarColors = nullptr;
-    QFile m_map;
+    BaseMap m_baseMap;
     QFile m_staidx;
     QFile m_statics;
     PatchSet m_sets[2];

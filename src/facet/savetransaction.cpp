@@ -159,6 +159,14 @@ bool SaveTransaction::write(QFile *work, const QByteArray &bytes)
     return write(work, bytes.constData(), bytes.size());
 }
 
+bool SaveTransaction::writeAt(QFile *work, qint64 offset, const QByteArray &bytes)
+{
+    const qint64 end = work->pos();
+    if (!work->seek(offset) || work->write(bytes) != bytes.size() || !work->seek(end))
+        return failWrite(work, work->errorString());
+    return true;
+}
+
 bool SaveTransaction::commit()
 {
     if (!m_failedFile.isEmpty())

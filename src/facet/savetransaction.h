@@ -30,6 +30,9 @@ public:
     // recorded) when the bytes did not all go out.
     bool write(QFile *work, const QByteArray &bytes);
     bool write(QFile *work, const char *data, qint64 size);
+    // Overwrites bytes written before at offset (a table filled in once the
+    // data it describes is out); later writes still append at the end.
+    bool writeAt(QFile *work, qint64 offset, const QByteArray &bytes);
     // Appends length bytes of source from offset to a work file, inside the
     // kernel where the file system allows; bytes past the source's end are
     // written as zeros.

@@ -41,8 +41,10 @@ bool run(MainWindow &window, const QStringList &words)
 {
     const QString command = words.value(0);
     if (command == QLatin1String("spill")) {
-        for (int i = 0; i < 4; ++i)
-            say(QStringLiteral("spill: ") + window.facet(i)->spillFolder());
+        for (int i = 0; i < FacetWindows::FacetCount; ++i) {
+            if (Facet *facet = window.facet(i))
+                say(QStringLiteral("spill: ") + facet->spillFolder());
+        }
         return true;
     }
     if (command == QLatin1String("quit"))

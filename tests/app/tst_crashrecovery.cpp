@@ -318,7 +318,8 @@ private slots:
             QVERIFY(killed.waitReady());
             QVERIFY(killed.command(QStringLiteral("spill")));
             killedSpill = killed.lines(QStringLiteral("spill: "));
-            QCOMPARE(killedSpill.size(), 4);
+            // One facet per map: 0, 2, 3, 4 and 5 (Trammel is map 0's second set here).
+            QCOMPARE(killedSpill.size(), 5);
             QVERIFY(killed.command(QStringLiteral("open 0")));
             QVERIFY(killed.command(QStringLiteral("open 3")));
             const QStringList felucca = {
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Felucca"), QStringLiteral("Malas")}));
         for (const QString &folder : killedSpill)
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
-        QCOMPARE(entriesIn(temp, QStringLiteral("tessaron-spill?-??????")).size(), 4);
+        QCOMPARE(entriesIn(temp, QStringLiteral("tessaron-spill?-??????")).size(), 5);
 
         // The recovered steps are undoable steps of the new editor.
         QVERIFY(recovering.command(QStringLiteral("undo 0")));

@@ -1,7 +1,10 @@
 #include "app/facetwindows.h"
 #include "app/glformat.h"
 #include "app/mainwindow.h"
+#include "data/messages.h"
+#include "data/tile.h"
 #include "data/texmgr.h"
+#include "facet/facet.h"
 #include "gamedatafiles.h"
 #include "mapfilewriter.h"
 #include "messagerecorder.h"
@@ -95,6 +98,7 @@ private slots:
         QTest::newRow("2") << 2 << "Ilshenar" << 1 << 0;
         QTest::newRow("3") << 3 << "Malas" << 2 << 0;
         QTest::newRow("4") << 4 << "Tokuno Islands" << 3 << 0;
+        QTest::newRow("5") << 5 << "Ter Mur" << 4 << 0;
     }
 
     void titlesAndPatchSets()
@@ -117,6 +121,51 @@ private slots:
         QVERIFY(scroll->parentWidget()->isMaximized());
     }
 
+    // Where map 1 has files of its own, Trammel shows them; Ter Mur is map 5
+    // and its window keeps its start position in a sixth entry.
+    void trammelOfItsOwnAndTerMur()
+    {
+        MessageRecorder messages;
+        MapFileWriter map(13, 512);
+        map.setCell(3, 4, 77, 0);
+        for (int n : {1, 5}) {
+            QVERIFY(map.write(m_dir->filePath(QStringLiteral("map%1.mul").arg(n))));
+            QVERIFY(StaticsWriter(13, 512).write(m_dir->filePath(QStringLiteral("staidx%1.mul").arg(n)),
+                                                 m_dir->filePath(QStringLiteral("statics%1.mul").arg(n))));
+        }
+        storeStartPositions(QStringLiteral(";;;;;1,30,40;"));
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(window.window(5));
+            QCOMPARE(window.window(5)->position(), QPoint(30, 40));
+            QCOMPARE(window.window(5)->facet(), window.facet(4));
+            QCOMPARE(window.facet(4)->mapIndex(), 5);
+            QCOMPARE(window.facet(FacetWindows::TrammelSlot)->mapIndex(), 1);
+
+            window.openScroll(1);
+            QCOMPARE(window.window(1)->facet(), window.facet(FacetWindows::TrammelSlot));
+            QCOMPARE(window.window(1)->patchSet(), 0);
+            QCOMPARE(window.window(1)->windowTitle(), QStringLiteral("Trammel - Terrain"));
+            Tile land;
+            QVERIFY(window.window(1)->facet()->terrain(3, 4, land, 0));
+            QCOMPARE(land.id, quint16(77));
+
+            // Each facet is asked for by its own name when the window closes.
+            QVERIFY(window.facet(FacetWindows::TrammelSlot)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            QVERIFY(window.facet(4)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            QVERIFY(window.facet(0)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            messages.queueAnswer(Messages::No);
+            messages.queueAnswer(Messages::No);
+            messages.queueAnswer(Messages::No);
+            window.close();
+        }
+        QCOMPARE(messages.texts(), (QStringList{"Save changes to Felucca?", "Save changes to Trammel?",
+                                                "Save changes to Ter Mur?"}));
+        QCOMPARE(storedStartPositions(), QStringLiteral(";1,0,0;;;;1,30,40;"));
+    }
+
     void openingTwiceLeavesOneWindow()
     {
         MainWindow window;
@@ -129,7 +178,7 @@ private slots:
         QCOMPARE(window.workspace()->subWindowList().size(), 2);
         QCOMPARE(window.workspace()->currentSubWindow()->widget(), felucca);
 
-        window.openScroll(5);
+        window.openScroll(6);
         window.openScroll(-1);
         QCOMPARE(window.workspace()->subWindowList().size(), 2);
     }

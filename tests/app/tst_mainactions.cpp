@@ -229,7 +229,7 @@ private slots:
         QStringList facets;
         for (QAction *entry : open->menu()->actions())
             facets.append(entry->text());
-        QCOMPARE(facets, (QStringList{"Felucca", "Trammel", "Ilshenar", "Malas", "Tokuno Islands"}));
+        QCOMPARE(facets, (QStringList{"Felucca", "Trammel", "Ilshenar", "Malas", "Tokuno Islands", "Ter Mur"}));
 
         QAction *cancel = nullptr;
         for (QAction *action : window.actions()) {

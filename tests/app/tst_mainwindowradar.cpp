@@ -82,10 +82,10 @@ private slots:
         QVERIFY(view);
         QMenu *radars = subMenu(view->actions(), QStringLiteral("Radar"));
         QVERIFY(radars);
-        const QStringList titles{"Felucca", "Trammel", "Ilshenar", "Malas", "Tokuno Islands"};
-        const int facets[5] = {0, 0, 1, 2, 3};
-        QCOMPARE(radars->actions().size(), 5);
-        for (int i = 0; i < 5; ++i) {
+        const QStringList titles{"Felucca", "Trammel", "Ilshenar", "Malas", "Tokuno Islands", "Ter Mur"};
+        const int facets[6] = {0, 0, 1, 2, 3, 4};
+        QCOMPARE(radars->actions().size(), 6);
+        for (int i = 0; i < 6; ++i) {
             auto *dock = window.findChild<QDockWidget *>(QStringLiteral("Radar%1").arg(i));
             QVERIFY(dock);
             QCOMPARE(dock, window.mainActions()->radarDock(i));
