@@ -178,6 +178,8 @@ void MainWindow::loadGameData()
         setMulDir();
     if (!m_tileData->load(m_locations->tileDataMul()))
         setMulDir();
+    // Statics have art as far as the tile data knows items.
+    m_art->setItemCount(m_tileData->itemCount());
     if (!m_hues->load(m_locations->huesMul()))
         setMulDir();
     if (!m_radarColors->load(m_locations->radarCol()))
