@@ -235,6 +235,51 @@ private slots:
         QVERIFY(!art.readLand(4));
     }
 
+    // Package entries of every kind of damage read as no image, never a crash.
+    void hostilePackageEntries_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("compress");
+        QTest::newRow("land one byte short") << 7 << QByteArray(2023, '\x11') << false;
+        QTest::newRow("land empty, compressed") << 7 << QByteArray() << true;
+        QTest::newRow("static header only") << 0x4000 + 7 << QByteArray(8, '\0') << false;
+        QTest::newRow("static of 0xFFFF x 0xFFFF")
+            << 0x4000 + 7 << QByteArray::fromHex("00000000ffffffff") + QByteArray(64, '\0') << true;
+        QTest::newRow("static rows past the entry")
+            << 0x4000 + 7 << QByteArray::fromHex("0000000002000200ffff0000") << false;
+        QTest::newRow("highest static, garbage") << 0x4000 + 0xFFFF << QByteArray(300, '\xEE') << true;
+    }
+
+    void hostilePackageEntries()
+    {
+        QFETCH(int, index);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, compress);
+        ArtWriter writer(ArtWriter::NewerEntryCount);
+        writer.setRaw(index, data);
+        writer.setStatic(1, 1, 1, {rgb(1, 1, 1)});
+        const QString folder = m_dir.filePath(QStringLiteral("hostile%1").arg(++m_set));
+        QVERIFY(QDir().mkpath(folder));
+        const QString package = folder + QStringLiteral("/artLegacyMUL.uop");
+        QVERIFY(writer.writePackage(package, compress));
+        const QString texIdx = folder + QStringLiteral("/texidx.mul");
+        const QString texMaps = folder + QStringLiteral("/texmaps.mul");
+        QVERIFY(TexMapWriter().write(texIdx, texMaps));
+        Art art;
+        QVERIFY(art.load(QString(), package, texIdx, texMaps));
+        art.setItemCount(0x10000);
+        int w = 0, h = 0;
+        if (index < Art::StaticBase) {
+            QVERIFY(!art.readLand(index));
+            QVERIFY(art.landImage(index, nullptr, false).isNull());
+        } else {
+            QVERIFY(!art.readStatic(index - Art::StaticBase, w, h));
+            QVERIFY(art.staticImage(index - Art::StaticBase, nullptr, false).isNull());
+        }
+        QVERIFY(art.readStatic(1, w, h));
+    }
+
     void damagedPackage_data()
     {
         QTest::addColumn<bool>("withMul");

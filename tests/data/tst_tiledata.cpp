@@ -212,6 +212,33 @@ private slots:
         }
     }
 
+    // Every byte set: the largest flags, 20-byte names without a terminator.
+    void everyByteSet_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("lastItem");
+        QTest::addColumn<quint64>("flags");
+        QTest::newRow("classic, 0x8000 items") << qint64(1644544) << 0x7FFF << quint64(0xFFFFFFFFu);
+        QTest::newRow("newer, 0x10000 items") << qint64(3188736) << 0xFFFF << ~quint64(0);
+    }
+
+    void everyByteSet()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, lastItem);
+        QFETCH(quint64, flags);
+        const QString path = writeBytes(QStringLiteral("full.mul"), QByteArray(size, '\xFF'));
+        TileData data;
+        QVERIFY(data.load(path));
+        QCOMPARE(data.itemCount(), lastItem + 1);
+        QCOMPARE(data.item(lastItem).flags, flags);
+        QCOMPARE(data.item(lastItem).name.size(), 20);
+        QCOMPARE(data.item(lastItem).height, qint8(-1));
+        QCOMPARE(data.land(0x3FFF).texture, quint16(0xFFFF));
+        QCOMPARE(data.land(0x3FFF).name.size(), 20);
+        QVERIFY(data.item(lastItem + 1).name.isEmpty());
+    }
+
     void idsOutsideTables_data()
     {
         QTest::addColumn<int>("id");
