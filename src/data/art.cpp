@@ -110,6 +110,19 @@ bool isPackage(const QString &path)
     return magic.size() == 4 && qFromLittleEndian<qint32>(magic.constData()) == UopPackage::Magic;
 }
 
+// The hash of every art index's package entry name, computed once: the
+// scratch sizing looks up every static at each load.
+quint64 packageHash(int index)
+{
+    static const QVector<quint64> hashes = [] {
+        QVector<quint64> table(Art::EntryCount);
+        for (int i = 0; i < Art::EntryCount; ++i)
+            table[i] = UopPackage::hashName(Art::packageEntryName(i));
+        return table;
+    }();
+    return hashes.at(index);
+}
+
 // The art package to read instead of art.mul: artMul itself when it is one,
 // else a package in art.mul's folder, as current clients prefer it.
 QString packageFor(const QString &artMul)
@@ -209,12 +222,14 @@ void Art::setItemCount(int count)
 
 QByteArray Art::readArtEntry(int index)
 {
+    if (index < 0 || index >= EntryCount)
+        return QByteArray();
     if (m_artPackage.isOpen()) {
         QByteArray data;
-        m_artPackage.read(UopPackage::hashName(packageEntryName(index)), data);
+        m_artPackage.read(packageHash(index), data);
         return data;
     }
-    if (index < 0 || index >= m_artIndex.size())
+    if (index >= m_artIndex.size())
         return QByteArray();
     return readEntry(m_artFile, m_artIndex.at(index));
 }
@@ -222,11 +237,13 @@ QByteArray Art::readArtEntry(int index)
 QByteArray Art::readArtRange(int index, qint64 offset, qint64 length)
 {
     QByteArray data;
+    if (index < 0 || index >= EntryCount)
+        return data;
     if (m_artPackage.isOpen()) {
-        m_artPackage.readRange(UopPackage::hashName(packageEntryName(index)), offset, length, data);
+        m_artPackage.readRange(packageHash(index), offset, length, data);
         return data;
     }
-    if (index < 0 || index >= m_artIndex.size())
+    if (index >= m_artIndex.size())
         return data;
     const IndexEntry &e = m_artIndex.at(index);
     if (e.offset < 0 || e.length < offset + length || qint64(e.offset) + e.length > m_artFile.size()
