@@ -320,6 +320,34 @@ private slots:
             QCOMPARE(describe(*read), parts);
     }
 
+    // Index entries against 16-byte records: lengths count in records of the
+    // newer layout, never beyond the data file.
+    void newerRecordEntries_data()
+    {
+        QTest::addColumn<qint32>("lookup");
+        QTest::addColumn<qint32>("length");
+        QTest::addColumn<int>("parts"); // -1: nothing
+        QTest::newRow("both records") << qint32(0) << qint32(32) << 2;
+        QTest::newRow("one record and a half") << qint32(0) << qint32(24) << 1;
+        QTest::newRow("shorter than a record") << qint32(0) << qint32(12) << 0;
+        QTest::newRow("second record") << qint32(16) << qint32(16) << 1;
+        QTest::newRow("past the end") << qint32(16) << qint32(32) << -1;
+        QTest::newRow("huge length") << qint32(0) << qint32(0x7FFFFFF0) << -1;
+    }
+
+    void newerRecordEntries()
+    {
+        QFETCH(qint32, lookup);
+        QFETCH(qint32, length);
+        QFETCH(int, parts);
+        MultiWriter writer{TileData::Layout::Newer};
+        writer.setMulti(0, {Part{0x8000, 0, 0, 0, 1}, Part{0xFFFF, 1, 1, 1, 0}});
+        writer.setEntry(1, {lookup, length, 0});
+        QVERIFY(writer.write(m_idx, m_mul));
+        const auto found = MultiIndex::parts(m_idx, m_mul, 1, TileData::Layout::Newer);
+        QCOMPARE(found ? int(found->size()) : -1, parts);
+    }
+
     void malformedEntries_data()
     {
         QTest::addColumn<qint32>("lookup");
