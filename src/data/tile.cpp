@@ -83,7 +83,8 @@ void Tile::copyTileData(const TileData *tileData)
     if (!tileData || (kind != 0 && kind != 1))
         return;
     const TileInfo info = kind == 0 ? tileData->land(id) : tileData->item(id);
-    flags = info.flags;
+    // Every flag the editor draws or sorts by lies in the low half.
+    flags = quint32(info.flags);
     height = info.height;
     name = info.name;
     texture = info.texture;

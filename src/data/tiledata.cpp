@@ -3,19 +3,34 @@
 #include "data/messages.h"
 
 #include <QFile>
-#include <QtEndian>
 
 namespace {
 
-constexpr int BlockCount = 512;
 constexpr int RecordsPerBlock = 32;
-constexpr int LandRecordSize = 26;
-constexpr int ItemRecordSize = 37;
+constexpr int HeaderSize = 4;
 constexpr int NameSize = 20;
-constexpr qint64 LandBlockSize = 4 + RecordsPerBlock * LandRecordSize;
-constexpr qint64 ItemBlockSize = 4 + RecordsPerBlock * ItemRecordSize;
-constexpr qint64 ItemStart = BlockCount * LandBlockSize; // 0x68800
-constexpr qint64 FileSize = ItemStart + BlockCount * ItemBlockSize;
+constexpr int ItemCounts[] = {0x4000, 0x8000, 0x10000};
+
+// Where the fields of a layout's records lie.
+struct RecordLayout {
+    int flagsSize;
+    int landRecordSize;
+    int itemRecordSize;
+
+    qint64 landBlockSize() const { return HeaderSize + RecordsPerBlock * landRecordSize; }
+    qint64 itemBlockSize() const { return HeaderSize + RecordsPerBlock * itemRecordSize; }
+    qint64 itemStart() const { return (TileData::LandCount / RecordsPerBlock) * landBlockSize(); }
+    // The 12 bytes between an item's flags and its height are not used.
+    int itemHeightOffset() const { return flagsSize + 12; }
+};
+
+constexpr RecordLayout ClassicRecords{4, 4 + 2 + NameSize, 4 + 12 + 1 + NameSize};
+constexpr RecordLayout NewerRecords{8, 8 + 2 + NameSize, 8 + 12 + 1 + NameSize};
+
+const RecordLayout &recordsOf(TileData::Layout layout)
+{
+    return layout == TileData::Layout::Newer ? NewerRecords : ClassicRecords;
+}
 
 // Reads fields of a possibly short file: everything past its end is zero.
 class Reader
@@ -23,7 +38,13 @@ class Reader
 public:
     explicit Reader(const QByteArray &bytes) : m_bytes(bytes) {}
 
-    quint32 u32(qint64 pos) const { return quint32(u16(pos)) | quint32(u16(pos + 2)) << 16; }
+    quint64 flags(qint64 pos, int size) const
+    {
+        quint64 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | u8(pos + i);
+        return value;
+    }
     quint16 u16(qint64 pos) const { return quint16(u8(pos) | u8(pos + 1) << 8); }
     quint8 u8(qint64 pos) const { return pos < m_bytes.size() ? quint8(m_bytes.at(pos)) : 0; }
 
@@ -43,44 +64,72 @@ private:
 
 }
 
+qint64 TileData::fileSize(Format format)
+{
+    const RecordLayout &records = recordsOf(format.layout);
+    return records.itemStart() + qint64(format.itemCount / RecordsPerBlock) * records.itemBlockSize();
+}
+
+std::optional<TileData::Format> TileData::formatOfSize(qint64 size)
+{
+    for (const Layout layout : {Layout::Classic, Layout::Newer}) {
+        for (const int count : ItemCounts) {
+            const Format format{layout, count};
+            if (fileSize(format) == size)
+                return format;
+        }
+    }
+    return std::nullopt;
+}
+
 bool TileData::load(const QString &path)
 {
     m_loaded = false;
     m_land.clear();
     m_items.clear();
+    m_format = Format();
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Messages::critical(QStringLiteral("Error"), QStringLiteral("Unable to open ") + path);
         return false;
     }
-    // Only the 512 + 512 blocks are read, however long the file is.
-    const QByteArray bytes = file.read(FileSize);
+    const std::optional<Format> fitted = formatOfSize(file.size());
+    const Format format = fitted.value_or(Format{Layout::Classic, ClassicItemCount});
+    // Only the blocks of the format are read, however long the file is.
+    const QByteArray bytes = file.read(fileSize(format));
     file.close();
     const Reader in(bytes);
+    const RecordLayout &records = recordsOf(format.layout);
 
-    m_items.resize(EntryCount);
-    for (int id = 0; id < EntryCount; ++id) {
-        const qint64 pos = ItemStart + (id / RecordsPerBlock) * ItemBlockSize + 4
-                           + (id % RecordsPerBlock) * ItemRecordSize;
+    m_items.resize(format.itemCount);
+    for (int id = 0; id < format.itemCount; ++id) {
+        const qint64 pos = records.itemStart() + (id / RecordsPerBlock) * records.itemBlockSize()
+                           + HeaderSize + (id % RecordsPerBlock) * records.itemRecordSize;
         TileInfo &info = m_items[id];
-        info.flags = in.u32(pos);
-        info.height = qint8(in.u8(pos + 16));
-        info.name = in.name(pos + 17);
+        info.flags = in.flags(pos, records.flagsSize);
+        info.height = qint8(in.u8(pos + records.itemHeightOffset()));
+        info.name = in.name(pos + records.itemHeightOffset() + 1);
     }
 
-    m_land.resize(EntryCount);
-    for (int id = 0; id < EntryCount; ++id) {
-        const qint64 pos = (id / RecordsPerBlock) * LandBlockSize + 4
-                           + (id % RecordsPerBlock) * LandRecordSize;
+    m_land.resize(LandCount);
+    for (int id = 0; id < LandCount; ++id) {
+        const qint64 pos = (id / RecordsPerBlock) * records.landBlockSize() + HeaderSize
+                           + (id % RecordsPerBlock) * records.landRecordSize;
         TileInfo &info = m_land[id];
-        info.flags = in.u32(pos);
-        info.texture = in.u16(pos + 4);
-        info.name = in.name(pos + 6);
+        info.flags = in.flags(pos, records.flagsSize);
+        info.texture = in.u16(pos + records.flagsSize);
+        info.name = in.name(pos + records.flagsSize + 2);
     }
 
+    m_format = format;
     m_loaded = true;
     return true;
+}
+
+bool TileData::isKnownItem(const TileData *tileData, int id)
+{
+    return tileData ? tileData->knowsItem(id) : id >= 0 && id < ClassicItemCount;
 }
 
 TileInfo TileData::land(int id) const

@@ -37,7 +37,7 @@ MltFile::Status MltFile::read(const QString &path, const TileData *tileData)
         in >> id >> x >> y >> z >> flag >> hue;
         if (in.status() != QDataStream::Ok)
             return Unreadable;
-        if (flag != 1 || id >= TileData::EntryCount)
+        if (flag != 1 || !TileData::isKnownItem(tileData, id))
             continue;
         Tile t(id, hue, z, 1, tileData);
         t.x = x;

@@ -79,7 +79,7 @@ TileGroup MultiIndex::group(const QList<Part> &parts, bool allParts, const TileD
     for (const Part &p : parts) {
         if (p.flags != 1 && !allParts)
             continue;
-        if (p.id >= TileData::EntryCount)
+        if (!TileData::isKnownItem(tileData, p.id))
             continue;
         Tile t(p.id, 0, p.z, 1, tileData);
         t.x = p.x;

@@ -50,7 +50,7 @@ private slots:
         QVERIFY(data.isLoaded());
 
         TileInfo land = data.land(33);
-        QCOMPARE(land.flags, 0x80000000u);
+        QCOMPARE(land.flags, quint64(0x80000000u));
         QCOMPARE(land.texture, quint16(0xFFFF));
         QCOMPARE(land.height, qint8(0));
         QCOMPARE(land.name, QStringLiteral("second block"));
@@ -58,12 +58,158 @@ private slots:
         QCOMPARE(data.land(0x3FFF).texture, quint16(1000));
 
         TileInfo item = data.item(40);
-        QCOMPARE(item.flags, 0x40000u);
+        QCOMPARE(item.flags, quint64(0x40000u));
         QCOMPARE(item.height, qint8(-3));
         QCOMPARE(item.texture, quint16(0));
         QCOMPARE(item.name, QStringLiteral("negative"));
         QCOMPARE(data.item(0x3FFF).height, qint8(127));
         QCOMPARE(data.item(0).name, QStringLiteral("first item"));
+    }
+
+    void formatsBySize_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("itemCount");
+        const int classic = int(TileData::Layout::Classic);
+        const int newer = int(TileData::Layout::Newer);
+        QTest::newRow("classic, 0x4000 items") << qint64(1036288) << true << classic << 0x4000;
+        QTest::newRow("classic, 0x8000 items") << qint64(1644544) << true << classic << 0x8000;
+        QTest::newRow("classic, 0x10000 items") << qint64(2861056) << true << classic << 0x10000;
+        QTest::newRow("newer, 0x4000 items") << qint64(1167360) << true << newer << 0x4000;
+        QTest::newRow("newer, 0x8000 items") << qint64(1841152) << true << newer << 0x8000;
+        QTest::newRow("newer, 0x10000 items") << qint64(3188736) << true << newer << 0x10000;
+        QTest::newRow("one byte over") << qint64(1036289) << false << classic << 0;
+        QTest::newRow("one byte short") << qint64(3188735) << false << classic << 0;
+        QTest::newRow("empty") << qint64(0) << false << classic << 0;
+    }
+
+    void formatsBySize()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, fits);
+        QFETCH(int, layout);
+        QFETCH(int, itemCount);
+        const std::optional<TileData::Format> format = TileData::formatOfSize(size);
+        QCOMPARE(bool(format), fits);
+        if (!fits)
+            return;
+        QCOMPARE(int(format->layout), layout);
+        QCOMPARE(format->itemCount, itemCount);
+        QCOMPARE(TileData::fileSize(*format), size);
+
+        TileDataWriter writer(TileData::Layout(layout), itemCount);
+        QCOMPARE(qint64(writer.bytes().size()), size);
+    }
+
+    void layoutsGiveTheSameAnswers_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("itemCount");
+        const int classic = int(TileData::Layout::Classic);
+        const int newer = int(TileData::Layout::Newer);
+        QTest::newRow("classic, 0x8000 items") << classic << 0x8000;
+        QTest::newRow("newer, 0x4000 items") << newer << 0x4000;
+        QTest::newRow("newer, 0x8000 items") << newer << 0x8000;
+        QTest::newRow("newer, 0x10000 items") << newer << 0x10000;
+    }
+
+    // The same content in the classic layout with 0x4000 items and in another
+    // format reads the same for every id both hold; the other format's higher
+    // ids read back as written and the first id past it as zeros.
+    void layoutsGiveTheSameAnswers()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, itemCount);
+        TileDataWriter classic;
+        TileDataWriter other(TileData::Layout(layout), itemCount);
+        for (TileDataWriter *writer : {&classic, &other}) {
+            for (int id = 0; id < TileData::LandCount; id += 97)
+                writer->setLand(id, 0x80000000u | quint32(id), quint16(id * 3), QStringLiteral("land %1").arg(id));
+            for (int id = 0; id < itemCount; id += 89)
+                writer->setItem(id, quint32(id) << 12, qint8(id), QStringLiteral("item %1").arg(id));
+            writer->setItem(itemCount - 1, 0x7, -128, QStringLiteral("last item"));
+        }
+        const QString classicPath = m_dir.filePath(QStringLiteral("classic.mul"));
+        const QString otherPath = m_dir.filePath(QStringLiteral("other.mul"));
+        QVERIFY(classic.write(classicPath));
+        QVERIFY(other.write(otherPath));
+
+        TileData fromClassic;
+        TileData fromOther;
+        QVERIFY(fromClassic.load(classicPath));
+        QVERIFY(fromOther.load(otherPath));
+        QCOMPARE(int(fromClassic.format().layout), int(TileData::Layout::Classic));
+        QCOMPARE(fromClassic.itemCount(), 0x4000);
+        QCOMPARE(int(fromOther.format().layout), layout);
+        QCOMPARE(fromOther.itemCount(), itemCount);
+
+        const auto same = [](const TileInfo &a, const TileInfo &b) {
+            return a.flags == b.flags && a.height == b.height && a.name == b.name && a.texture == b.texture;
+        };
+        for (int id = 0; id < TileData::LandCount; ++id)
+            QVERIFY2(same(fromClassic.land(id), fromOther.land(id)), qPrintable(QString::number(id)));
+        for (int id = 0; id < 0x4000 - 1; ++id)
+            QVERIFY2(same(fromClassic.item(id), fromOther.item(id)), qPrintable(QString::number(id)));
+
+        for (int id = (0x4000 + 88) / 89 * 89; id < itemCount - 1; id += 89) {
+            QCOMPARE(fromOther.item(id).flags, quint64(id) << 12);
+            QCOMPARE(fromOther.item(id).name, QStringLiteral("item %1").arg(id));
+        }
+        QCOMPARE(fromOther.item(itemCount - 1).name, QStringLiteral("last item"));
+        QCOMPARE(fromOther.item(itemCount - 1).height, qint8(-128));
+        QVERIFY(fromOther.knowsItem(itemCount - 1));
+        QVERIFY(!fromOther.knowsItem(itemCount));
+        QVERIFY(fromOther.item(itemCount).name.isEmpty());
+    }
+
+    // Fields of the newer layout at offsets counted by hand, so a reader and
+    // writer that agree on a wrong layout cannot pass.
+    void newerLayoutBytes()
+    {
+        QByteArray bytes(3188736, '\0');
+        const auto put = [&bytes](qsizetype pos, const QByteArray &field) {
+            bytes.replace(pos, field.size(), field);
+        };
+        // Land 1: second record of the first land block.
+        put(4 + 30, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x88\x34\x12grass", 15));
+        // Item 0: first record after 512 land blocks of 964 bytes.
+        put(493568 + 4, QByteArray("\x41\x00\x00\x00\x00\x00\x00\x00", 8));
+        put(493568 + 4 + 20, QByteArray("\x05wall", 5));
+        // Item 0xFFFF: last record of the 2048th item block of 1316 bytes.
+        const qsizetype last = 493568 + 2047 * 1316 + 4 + 31 * 41;
+        put(last, QByteArray("\x00\x00\x00\x00\x01\x00\x00\x00", 8));
+        put(last + 20, QByteArray("\xFBlast one here, cut!", 20));
+        const QString path = writeBytes(QStringLiteral("newer.mul"), bytes);
+        TileData data;
+        QVERIFY(data.load(path));
+        QCOMPARE(data.land(1).flags, quint64(0x8807060504030201ull));
+        QCOMPARE(data.land(1).texture, quint16(0x1234));
+        QCOMPARE(data.land(1).name, QStringLiteral("grass"));
+        QCOMPARE(data.item(0).flags, quint64(0x41));
+        QCOMPARE(data.item(0).height, qint8(5));
+        QCOMPARE(data.item(0).name, QStringLiteral("wall"));
+        QCOMPARE(data.item(0xFFFF).flags, quint64(1) << 32);
+        QCOMPARE(data.item(0xFFFF).height, qint8(-5));
+        QCOMPARE(data.item(0xFFFF).name, QStringLiteral("last one here, cut!"));
+    }
+
+    void highFlagsNeedTheNewerLayout()
+    {
+        const quint64 flags = 0x0000000400000041ull;
+        for (const TileData::Layout layout : {TileData::Layout::Classic, TileData::Layout::Newer}) {
+            TileDataWriter writer(layout, 0x8000);
+            writer.setItem(0x7FFF, flags, 1, QStringLiteral("high"));
+            writer.setLand(5, flags, 1, QStringLiteral("high"));
+            const QString path = m_dir.filePath(QStringLiteral("flags.mul"));
+            QVERIFY(writer.write(path));
+            TileData data;
+            QVERIFY(data.load(path));
+            const quint64 expected = layout == TileData::Layout::Newer ? flags : 0x41;
+            QCOMPARE(data.item(0x7FFF).flags, expected);
+            QCOMPARE(data.land(5).flags, expected);
+        }
     }
 
     void idsOutsideTables_data()
@@ -82,7 +228,7 @@ private slots:
         TileData data;
         QVERIFY(data.load(path));
         for (const TileInfo &info : {data.land(id), data.item(id)}) {
-            QCOMPARE(info.flags, 0u);
+            QCOMPARE(info.flags, quint64(0));
             QCOMPARE(info.height, qint8(0));
             QVERIFY(info.name.isEmpty());
             QCOMPARE(info.texture, quint16(0));
@@ -153,7 +299,7 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         QCOMPARE(data.land(0).name, firstLand);
         QCOMPARE(data.land(0x3FFF).name, lastLand);
-        QCOMPARE(data.item(0).flags, firstItemFlags);
+        QCOMPARE(data.item(0).flags, quint64(firstItemFlags));
         QCOMPARE(data.item(0).name, firstItem);
         QCOMPARE(data.item(0x3FFF).name, lastItem);
     }
@@ -184,7 +330,7 @@ private slots:
         QCOMPARE(messages.messages().first().text, QStringLiteral("Unable to open ") + missing);
         QCOMPARE(messages.messages().first().buttons, int(Messages::Ok));
         QVERIFY(data.land(0).name.isEmpty());
-        QCOMPARE(data.item(0).flags, 0u);
+        QCOMPARE(data.item(0).flags, quint64(0));
     }
 };
 
