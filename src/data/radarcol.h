@@ -5,14 +5,15 @@
 #include <QString>
 
 // The radar colour of every land tile (entries 0 to 0x3FFF) and static
-// (0x4000 + id) from radarcol.mul, held in memory. Colours come back with
-// bit 15 set; an index outside the table reads as colour 0.
+// (0x4000 + id, ids up to 0xFFFF) from radarcol.mul, held in memory. Colours
+// come back with bit 15 set; an index outside the table or past the end of a
+// short file reads as colour 0.
 class RadarCol : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int EntryCount = 0x8000;
+    static constexpr int EntryCount = 0x4000 + 0x10000;
 
     explicit RadarCol(QObject *parent = nullptr);
 

@@ -33,6 +33,9 @@ private slots:
         QTest::newRow("past a short file") << 10 << 10 << 0x8000;
         QTest::newRow("last of a short file") << 10 << 9 << 0xFFFF;
         QTest::newRow("static of a short file") << 10 << 0x4000 + 5 << 0x8000;
+        QTest::newRow("static 0x4000") << 0x14000 << 0x8000 << 0x8000 + 0x0421;
+        QTest::newRow("static 0xFFFF") << 0x14000 << 0x13FFF << 0x8000 + 0x03E0;
+        QTest::newRow("past the largest table") << 0x14001 << 0x14000 << 0x8000;
     }
 
     void colors()
@@ -45,6 +48,9 @@ private slots:
         writer.setColor(9, 0xFFFF);
         writer.setStaticColor(5, 0x7C00);
         writer.setColor(0x7FFF, 0x001F);
+        writer.setStaticColor(0x4000, 0x0421);
+        writer.setStaticColor(0xFFFF, 0x03E0);
+        writer.setColor(0x14000, 0x7FFF);
         const QString path = m_dir.filePath(QStringLiteral("radarcol.mul"));
         QVERIFY(writer.write(path));
 
