@@ -187,6 +187,8 @@ void MainWindow::loadGameData()
     bool loaded = m_art->load(m_locations->artIdx(), m_locations->artMul(), m_locations->texIdx(),
                               m_locations->texMapsMul());
     loaded = m_tileData->load(m_locations->tileDataMul()) && loaded;
+    // Statics have art as far as the tile data knows items.
+    m_art->setItemCount(m_tileData->itemCount());
     loaded = m_hues->load(m_locations->huesMul()) && loaded;
     loaded = m_radarColors->load(m_locations->radarCol()) && loaded;
     Messages::setHandler(previous);

@@ -1,6 +1,9 @@
 #include "data/art.h"
 
+#include "data/datafolder.h"
 #include "data/messages.h"
+
+#include <QFileInfo>
 
 #include <QtEndian>
 
@@ -94,52 +97,93 @@ Art::Art()
 {
 }
 
+namespace {
+
+constexpr char ArtPackageName[] = "artLegacyMUL.uop";
+
+bool isPackage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray magic = file.read(4);
+    return magic.size() == 4 && qFromLittleEndian<qint32>(magic.constData()) == UopPackage::Magic;
+}
+
+// The art package to read instead of art.mul: artMul itself when it is one,
+// else a package in art.mul's folder, as current clients prefer it.
+QString packageFor(const QString &artMul)
+{
+    if (artMul.isEmpty())
+        return QString();
+    if (isPackage(artMul))
+        return artMul;
+    return DataFolder(QFileInfo(artMul).absolutePath()).find(QLatin1String(ArtPackageName));
+}
+
+}
+
+QByteArray Art::packageEntryName(int index)
+{
+    return QByteArrayLiteral("build/artlegacymul/") + QByteArray::number(index).rightJustified(8, '0')
+           + QByteArrayLiteral(".tga");
+}
+
 bool Art::load(const QString &artIdx, const QString &artMul, const QString &texIdx,
                const QString &texMaps)
 {
     m_loaded = false;
     m_artFile.close();
+    m_artPackage.close();
     m_texFile.close();
     m_artIndex.clear();
     m_texIndex.clear();
+    const auto abandon = [this](const QString &path) {
+        m_artFile.close();
+        m_artPackage.close();
+        m_texFile.close();
+        fail(QStringLiteral("Unable to open ") + path);
+        return false;
+    };
 
+    const QString package = packageFor(artMul);
+    if (!package.isEmpty()) {
+        QString error;
+        if (!m_artPackage.open(package, &error)) {
+            if (!QFileInfo::exists(artMul) || package == artMul)
+                return abandon(package + QLatin1Char('\n') + error);
+            qWarning("%s; art.mul is read instead", qPrintable(error));
+        }
+    }
     // Every read is one seek and one read of a known length; buffering would
     // read ahead 16 KiB after each seek.
-    m_artFile.setFileName(artMul);
-    if (!m_artFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("Unable to open ") + artMul);
-        return false;
+    if (!m_artPackage.isOpen()) {
+        m_artFile.setFileName(artMul);
+        if (!m_artFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return abandon(artMul);
     }
     m_texFile.setFileName(texMaps);
-    if (!m_texFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        m_artFile.close();
-        fail(QStringLiteral("Unable to open ") + texMaps);
-        return false;
-    }
-    QFile artIndexFile(artIdx);
-    if (!artIndexFile.open(QIODevice::ReadOnly)) {
-        m_artFile.close();
-        m_texFile.close();
-        fail(QStringLiteral("Unable to open ") + artIdx);
-        return false;
-    }
-    // Exactly the first 0x8000 entries; entries missing from a short file have no data.
-    const QByteArray artIndex = artIndexFile.read(qint64(EntryCount) * IndexEntrySize);
-    artIndexFile.close();
-    QVector<IndexEntry> entries(EntryCount);
-    const qsizetype complete = artIndex.size() / IndexEntrySize;
-    for (qsizetype i = 0; i < complete; ++i) {
-        const char *e = artIndex.constData() + i * IndexEntrySize;
-        entries[i] = {qFromLittleEndian<qint32>(e), qFromLittleEndian<qint32>(e + 4)};
+    if (!m_texFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return abandon(texMaps);
+    QVector<IndexEntry> entries;
+    if (!m_artPackage.isOpen()) {
+        QFile artIndexFile(artIdx);
+        if (!artIndexFile.open(QIODevice::ReadOnly))
+            return abandon(artIdx);
+        // At most EntryCount entries; entries missing from a short file have no data.
+        const QByteArray artIndex = artIndexFile.read(qint64(EntryCount) * IndexEntrySize);
+        artIndexFile.close();
+        entries.resize(EntryCount);
+        const qsizetype complete = artIndex.size() / IndexEntrySize;
+        for (qsizetype i = 0; i < complete; ++i) {
+            const char *e = artIndex.constData() + i * IndexEntrySize;
+            entries[i] = {qFromLittleEndian<qint32>(e), qFromLittleEndian<qint32>(e + 4)};
+        }
     }
 
     QFile texIndexFile(texIdx);
-    if (!texIndexFile.open(QIODevice::ReadOnly)) {
-        m_artFile.close();
-        m_texFile.close();
-        fail(QStringLiteral("Unable to open ") + texIdx);
-        return false;
-    }
+    if (!texIndexFile.open(QIODevice::ReadOnly))
+        return abandon(texIdx);
     m_texIndex = texIndexFile.read(MaxTexmapEntries * IndexEntrySize);
     texIndexFile.close();
     m_artIndex = entries;
@@ -150,6 +194,46 @@ bool Art::load(const QString &artIdx, const QString &artMul, const QString &texI
     sizeScratch();
     m_loaded = true;
     return true;
+}
+
+void Art::setItemCount(int count)
+{
+    count = std::clamp(count, int(ClassicItemCount), int(MaxItemCount));
+    if (count == m_itemCount)
+        return;
+    m_itemCount = count;
+    m_statics.clear();
+    if (m_loaded)
+        sizeScratch();
+}
+
+QByteArray Art::readArtEntry(int index)
+{
+    if (m_artPackage.isOpen()) {
+        QByteArray data;
+        m_artPackage.read(UopPackage::hashName(packageEntryName(index)), data);
+        return data;
+    }
+    if (index < 0 || index >= m_artIndex.size())
+        return QByteArray();
+    return readEntry(m_artFile, m_artIndex.at(index));
+}
+
+QByteArray Art::readArtRange(int index, qint64 offset, qint64 length)
+{
+    QByteArray data;
+    if (m_artPackage.isOpen()) {
+        m_artPackage.readRange(UopPackage::hashName(packageEntryName(index)), offset, length, data);
+        return data;
+    }
+    if (index < 0 || index >= m_artIndex.size())
+        return data;
+    const IndexEntry &e = m_artIndex.at(index);
+    if (e.offset < 0 || e.length < offset + length || qint64(e.offset) + e.length > m_artFile.size()
+        || !m_artFile.seek(e.offset + offset))
+        return data;
+    data = m_artFile.read(length);
+    return data.size() == length ? data : QByteArray();
 }
 
 int Art::textureSide(int side)
@@ -178,13 +262,8 @@ quint16 Art::applyHue(quint16 pixel, const quint16 *hueColors, bool partialHue)
 void Art::sizeScratch()
 {
     qsizetype largest = qsizetype(LargeTexmapSide) * LargeTexmapSide;
-    const qint64 fileSize = m_artFile.size();
-    for (int i = StaticBase; i < EntryCount; ++i) {
-        const IndexEntry &e = m_artIndex.at(i);
-        if (e.offset < 0 || e.length < StaticHeaderSize
-            || qint64(e.offset) + e.length > fileSize || !m_artFile.seek(e.offset + 4))
-            continue;
-        const QByteArray header = m_artFile.read(4);
+    for (int id = 0; id < m_itemCount; ++id) {
+        const QByteArray header = readArtRange(StaticBase + id, 4, 4);
         if (header.size() != 4)
             continue;
         const int width = word(header.constData(), 0);
@@ -213,9 +292,9 @@ const QByteArray *Art::readStatic(int id, int &width, int &height)
     width = height = 0;
     const QByteArray *image = m_statics.object(id);
     if (!image) {
-        if (id < 0 || StaticBase + id >= m_artIndex.size())
+        if (id < 0 || id >= m_itemCount)
             return nullptr;
-        QByteArray decoded = decodeStatic(readEntry(m_artFile, m_artIndex.at(StaticBase + id)));
+        QByteArray decoded = decodeStatic(readArtEntry(StaticBase + id));
         if (decoded.isEmpty())
             return nullptr;
         auto *decodedImage = new QByteArray(std::move(decoded));
@@ -231,9 +310,9 @@ const QByteArray *Art::readLand(int id)
 {
     if (const QByteArray *image = m_land.object(id))
         return image;
-    if (id < 0 || id >= StaticBase || id >= m_artIndex.size())
+    if (id < 0 || id >= StaticBase)
         return nullptr;
-    const QByteArray data = readEntry(m_artFile, m_artIndex.at(id));
+    const QByteArray data = readArtEntry(id);
     if (data.size() < LandPixelCount * 2)
         return nullptr;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/uoppackage.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QFile>
@@ -8,9 +10,15 @@
 #include <QVector>
 
 // The game's artwork: land tiles and statics from the art pair (artidx.mul,
-// art.mul) and square ground textures from the texture-map pair (texidx.mul,
-// texmaps.mul). The index files are held in memory, the data files stay open
-// and images are decoded on demand into three small caches.
+// art.mul) or the art package (artLegacyMUL.uop, whose entries hold the same
+// bytes as art.mul's), and square ground textures from the texture-map pair
+// (texidx.mul, texmaps.mul). The index files and the package's tables are held
+// in memory, the data files stay open and images are decoded on demand into
+// three small caches.
+//
+// Art index n is land tile n for n below 0x4000 and static n - 0x4000 above.
+// Static ids run up to the item count of the tile data (0x4000 classic, up to
+// 0x10000 newer); a static id at or above it has no image.
 //
 // Raw images are 16-bit: bit 15 marks an opaque pixel, a zero word is
 // transparent. A static's raw image starts with its width and height (16-bit
@@ -23,8 +31,10 @@
 class Art
 {
 public:
-    static constexpr int EntryCount = 0x8000;
     static constexpr int StaticBase = 0x4000;
+    static constexpr int ClassicItemCount = 0x4000;
+    static constexpr int MaxItemCount = 0x10000;
+    static constexpr int EntryCount = StaticBase + MaxItemCount;
     static constexpr int LandSide = 44;
     static constexpr int LandTextureSide = 64;
     // Larger statics are taken as damaged data.
@@ -37,9 +47,21 @@ public:
 
     Art();
 
+    // artMul names art.mul or the art package itself. The package is preferred
+    // when it lies beside art.mul, and used alone when art.mul is absent;
+    // artIdx is not needed then.
     bool load(const QString &artIdx, const QString &artMul, const QString &texIdx,
               const QString &texMaps);
     bool isLoaded() const { return m_loaded; }
+    // The package's path when land tiles and statics come from one, else empty.
+    QString artPackagePath() const { return m_artPackage.path(); }
+
+    // Static ids from 0 to count - 1 have images (count 0x4000 to 0x10000).
+    void setItemCount(int count);
+    int itemCount() const { return m_itemCount; }
+
+    // The name of art index n's entry in the art package.
+    static QByteArray packageEntryName(int index);
 
     // Raw images; nullptr when there is none.
     const QByteArray *readStatic(int id, int &width, int &height);
@@ -77,6 +99,8 @@ private:
     };
 
     QByteArray readEntry(QFile &file, const IndexEntry &entry) const;
+    QByteArray readArtEntry(int index);
+    QByteArray readArtRange(int index, qint64 offset, qint64 length);
     bool texmapEntry(int id, IndexEntry &entry, qint32 &extra) const;
     const quint32 *convert(const char *pixels, int width, int height, int textureWidth,
                            int textureHeight, const quint16 *hueColors, bool partialHue,
@@ -86,6 +110,7 @@ private:
     void sizeScratch();
 
     QFile m_artFile;
+    UopPackage m_artPackage;
     QFile m_texFile;
     QVector<IndexEntry> m_artIndex;
     QByteArray m_texIndex;
@@ -93,5 +118,6 @@ private:
     QCache<int, QByteArray> m_land;
     QCache<int, QByteArray> m_texmaps;
     QVector<quint32> m_scratch;
+    int m_itemCount = ClassicItemCount;
     bool m_loaded = false;
 };

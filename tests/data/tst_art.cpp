@@ -122,6 +122,162 @@ private slots:
         QVERIFY(!art.readStatic(-1, w, h));
     }
 
+    void staticIdsFollowTheItemCount_data()
+    {
+        QTest::addColumn<int>("itemCount");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("classic") << 0x4000 << 0x4000;
+        QTest::newRow("0x8000 items") << 0x8000 << 0x8000;
+        QTest::newRow("0x10000 items") << 0x10000 << 0x10000;
+        QTest::newRow("below the classic count") << 0 << 0x4000;
+        QTest::newRow("above 0x10000") << 0x20000 << 0x10000;
+    }
+
+    void staticIdsFollowTheItemCount()
+    {
+        QFETCH(int, itemCount);
+        QFETCH(int, expected);
+        ArtWriter writer(ArtWriter::NewerEntryCount);
+        const QList<int> ids{0x3FFF, 0x4000, 0x7FFF, 0x8000, 0xFFFE};
+        for (const int id : ids)
+            writer.setStatic(id, 1, 1, {rgb(1, 2, 3)});
+        // The largest static needs a 512 x 256 texture.
+        writer.setStatic(0xFFFF, 300, 129, QVector<quint16>(300 * 129, 5));
+        Art art;
+        QVERIFY(load(art, writer));
+        QCOMPARE(art.itemCount(), 0x4000);
+        art.setItemCount(itemCount);
+        QCOMPARE(art.itemCount(), expected);
+        int w = 0, h = 0;
+        for (const int id : ids)
+            QVERIFY2(bool(art.readStatic(id, w, h)) == (id < expected), qPrintable(QString::number(id, 16)));
+        QCOMPARE(bool(art.readStatic(0xFFFF, w, h)), expected == 0x10000);
+        QCOMPARE(art.scratchSize() == qsizetype(512 * 256), expected == 0x10000);
+        QVERIFY(!art.readStatic(0x10000, w, h));
+
+        // Going back to fewer items forgets the statics beyond them, cached or not.
+        art.setItemCount(0x4000);
+        QVERIFY(!art.readStatic(0x4000, w, h));
+        QVERIFY(!art.readStatic(0xFFFF, w, h));
+        QVERIFY(art.readStatic(0x3FFF, w, h));
+    }
+
+    void packageEntryNames()
+    {
+        QCOMPARE(Art::packageEntryName(0), QByteArray("build/artlegacymul/00000000.tga"));
+        QCOMPARE(Art::packageEntryName(0x4000 + 0xFFFF), QByteArray("build/artlegacymul/00081919.tga"));
+    }
+
+    // The art package gives the same images as art.mul with the same entries,
+    // wherever it lies and whatever the case of its name; beside art.mul it is
+    // preferred.
+    void packageSources_data()
+    {
+        QTest::addColumn<QString>("packageName");
+        QTest::addColumn<bool>("compress");
+        QTest::addColumn<bool>("withMul");
+        QTest::addColumn<bool>("artMulNamesPackage");
+        QTest::newRow("package alone") << "artLegacyMUL.uop" << false << false << false;
+        QTest::newRow("package named directly") << "artLegacyMUL.uop" << false << false << true;
+        QTest::newRow("package beside art.mul") << "artLegacyMUL.uop" << false << true << false;
+        QTest::newRow("upper-case name") << "ARTLEGACYMUL.UOP" << false << true << false;
+        QTest::newRow("compressed entries") << "artlegacymul.uop" << true << false << false;
+    }
+
+    void packageSources()
+    {
+        QFETCH(QString, packageName);
+        QFETCH(bool, compress);
+        QFETCH(bool, withMul);
+        QFETCH(bool, artMulNamesPackage);
+        ArtWriter content(ArtWriter::NewerEntryCount);
+        content.setLand(3, landPattern());
+        content.setStatic(5, 3, 2, {rgb(1, 0, 0), 0, rgb(0, 1, 0), 0x8000, rgb(0, 0, 1), 0});
+        content.setStatic(0x4000, 1, 1, {rgb(4, 4, 4)});
+        content.setStatic(0xFFFF, 2, 2, {rgb(5, 5, 5), 0, 0, rgb(6, 6, 6)});
+        Art reference;
+        QVERIFY(load(reference, content));
+        reference.setItemCount(0x10000);
+
+        const QString folder = m_dir.filePath(QStringLiteral("package%1").arg(++m_set));
+        QVERIFY(QDir().mkpath(folder));
+        const QString package = folder + QLatin1Char('/') + packageName;
+        QVERIFY(content.writePackage(package, compress));
+        const QString artIdx = folder + QStringLiteral("/artidx.mul");
+        const QString artMul = folder + QStringLiteral("/art.mul");
+        if (withMul) {
+            ArtWriter other;
+            other.setStatic(5, 7, 1, QVector<quint16>(7, 2));
+            QVERIFY(other.write(artIdx, artMul));
+        }
+        TexMapWriter tex;
+        const QString texIdx = folder + QStringLiteral("/texidx.mul");
+        const QString texMaps = folder + QStringLiteral("/texmaps.mul");
+        QVERIFY(tex.write(texIdx, texMaps));
+
+        Art art;
+        MessageRecorder messages;
+        QVERIFY(art.load(artIdx, artMulNamesPackage ? package : artMul, texIdx, texMaps));
+        QVERIFY(messages.messages().isEmpty());
+        QCOMPARE(art.artPackagePath(), package);
+        art.setItemCount(0x10000);
+        QCOMPARE(*art.readLand(3), *reference.readLand(3));
+        for (const int id : {5, 0x4000, 0xFFFF}) {
+            int w = 0, h = 0, rw = 0, rh = 0;
+            const QByteArray *image = art.readStatic(id, w, h);
+            QVERIFY2(image, qPrintable(QString::number(id, 16)));
+            const QByteArray copy = *image;
+            QCOMPARE(copy, *reference.readStatic(id, rw, rh));
+            QCOMPARE(w, rw);
+        }
+        int w = 0, h = 0;
+        QVERIFY(!art.readStatic(6, w, h));
+        QVERIFY(!art.readLand(4));
+    }
+
+    void damagedPackage_data()
+    {
+        QTest::addColumn<bool>("withMul");
+        QTest::newRow("beside art.mul: art.mul is read") << true;
+        QTest::newRow("alone: the load fails") << false;
+    }
+
+    void damagedPackage()
+    {
+        QFETCH(bool, withMul);
+        const QString folder = m_dir.filePath(QStringLiteral("damaged%1").arg(++m_set));
+        QVERIFY(QDir().mkpath(folder));
+        const QString package = folder + QStringLiteral("/artLegacyMUL.uop");
+        QFile file(package);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // A package header cut after its version.
+        file.write(QByteArray("MYP\0\x05\0\0\0", 8));
+        file.close();
+        const QString artIdx = folder + QStringLiteral("/artidx.mul");
+        const QString artMul = folder + QStringLiteral("/art.mul");
+        if (withMul) {
+            ArtWriter mul;
+            mul.setStatic(5, 7, 1, QVector<quint16>(7, 2));
+            QVERIFY(mul.write(artIdx, artMul));
+        }
+        const QString texIdx = folder + QStringLiteral("/texidx.mul");
+        const QString texMaps = folder + QStringLiteral("/texmaps.mul");
+        QVERIFY(TexMapWriter().write(texIdx, texMaps));
+
+        Art art;
+        MessageRecorder messages;
+        QCOMPARE(art.load(artIdx, artMul, texIdx, texMaps), withMul);
+        int w = 0, h = 0;
+        QCOMPARE(bool(art.readStatic(5, w, h)), withMul);
+        QVERIFY(art.artPackagePath().isEmpty());
+        if (withMul) {
+            QVERIFY(messages.messages().isEmpty());
+        } else {
+            QCOMPARE(messages.messages().size(), 1);
+            QVERIFY(messages.texts().first().startsWith(QStringLiteral("Unable to open ") + package));
+        }
+    }
+
     void shortIndexLeavesEntriesEmpty()
     {
         ArtWriter writer(0x4001);
