@@ -94,8 +94,14 @@ bool ClientFolder::isPackage(const QString &path)
 
 QStringList ClientFolder::absentStartFiles(const Locations &locations)
 {
-    QStringList needed = {locations.artMul, locations.texMapsMul};
-    if (!isPackage(locations.artMul))
+    // The art loader takes the package beside art.mul in its place.
+    const bool named = isPackage(locations.artMul);
+    const bool beside = !named && !DataFolder(QFileInfo(locations.artMul).path()).find(kArtPackage).isEmpty();
+    QStringList needed;
+    if (!beside)
+        needed << locations.artMul;
+    needed << locations.texMapsMul;
+    if (!named && !beside)
         needed << locations.artIdx;
     needed << locations.texIdx << locations.tileDataMul << locations.huesMul << locations.radarCol;
     QStringList absent;

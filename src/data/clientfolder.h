@@ -39,7 +39,8 @@ public:
     // Whether path names a package rather than a classic file.
     static bool isPackage(const QString &path);
     // The files among the locations that the start-up load needs and that do
-    // not exist, in the order the loaders open them.
+    // not exist, in the order the loaders open them. Art needs no index when
+    // it comes from a package, named or lying beside art.mul.
     static QStringList absentStartFiles(const Locations &locations);
 
 private:

@@ -148,6 +148,8 @@ private slots:
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<bool>("package");
         QTest::addColumn<QStringList>("absent");
+        // "art" is art.UOP when package is set, else art.mul; "artLegacyMUL"
+        // is a package lying beside art.mul.
         const QStringList all = {QStringLiteral("art"),   QStringLiteral("texmaps"), QStringLiteral("artidx"),
                                  QStringLiteral("texidx"), QStringLiteral("tiledata"), QStringLiteral("hues"),
                                  QStringLiteral("radarcol")};
@@ -158,6 +160,10 @@ private slots:
             << QStringList{QStringLiteral("texmaps"), QStringLiteral("texidx"), QStringLiteral("tiledata"),
                            QStringLiteral("radarcol")}
             << true << QStringList{QStringLiteral("art"), QStringLiteral("hues")};
+        QTest::newRow("package beside a missing art.mul")
+            << QStringList{QStringLiteral("ARTLEGACYMUL"), QStringLiteral("texmaps"), QStringLiteral("texidx"),
+                           QStringLiteral("tiledata"), QStringLiteral("hues"), QStringLiteral("radarcol")}
+            << false << QStringList();
     }
 
     void absentStartFiles()
@@ -168,6 +174,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const auto path = [&](const QString &stem) {
+            if (stem == QStringLiteral("ARTLEGACYMUL"))
+                return dir.filePath(stem + QStringLiteral(".uop"));
             return dir.filePath(stem + (stem == QStringLiteral("art") && package ? QStringLiteral(".UOP")
                                                                                   : QStringLiteral(".mul")));
         };
