@@ -383,6 +383,7 @@ void MainWindow::insertMLT()
     MltFile mlt;
     switch (mlt.read(path, m_tileData)) {
     case MltFile::Ok:
+        reportLeftOut(mlt.leftOut());
         pasteStatics(mlt.group());
         break;
     case MltFile::BadVersion:
@@ -400,7 +401,7 @@ void MainWindow::insertMulti()
     int number = 0;
     bool allParts = false;
     {
-        MultiDialog dialog(m_locations->multiIdx(),
+        MultiDialog dialog(m_locations->multiIdx(), m_locations->multiMul(),
                            QCoreApplication::applicationDirPath() + QStringLiteral("/multi.xml"), this);
         if (dialog.exec() != QDialog::Accepted)
             return;
@@ -408,9 +409,22 @@ void MainWindow::insertMulti()
         allParts = dialog.multiVisible();
     }
     const std::optional<QList<MultiIndex::Part>> parts
-        = MultiIndex::parts(m_locations->multiIdx(), m_locations->multiMul(), number);
-    if (parts)
-        pasteStatics(MultiIndex::group(*parts, allParts, m_tileData));
+        = MultiIndex::parts(m_locations->multiIdx(), m_locations->multiMul(), number,
+                            m_tileData->format().layout);
+    if (!parts)
+        return;
+    int leftOut = 0;
+    const TileGroup group = MultiIndex::group(*parts, allParts, m_tileData, &leftOut);
+    reportLeftOut(leftOut);
+    pasteStatics(group);
+}
+
+void MainWindow::reportLeftOut(int parts)
+{
+    if (parts > 0)
+        Messages::warning(this, QStringLiteral("Parts left out"),
+                          QStringLiteral("%1 part(s) with item ids the tile data does not know were left out.")
+                              .arg(parts));
 }
 
 void MainWindow::pasteStatics(const TileGroup &group)

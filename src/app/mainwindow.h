@@ -117,6 +117,8 @@ private:
     // Puts group on the clipboard as statics and starts a paste of it in the
     // active facet window, if there is one.
     void pasteStatics(const TileGroup &group);
+    // Tells the user how many multi or MLT parts had ids the tile data does not know.
+    void reportLeftOut(int parts);
 
     QMdiArea *m_workspace = nullptr;
     QProgressBar *m_progress = nullptr;

@@ -9,6 +9,7 @@ MltFile::Status MltFile::read(const QString &path, const TileData *tileData)
 {
     m_group = TileGroup();
     m_version = 0;
+    m_leftOut = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Unreadable;
@@ -37,8 +38,12 @@ MltFile::Status MltFile::read(const QString &path, const TileData *tileData)
         in >> id >> x >> y >> z >> flag >> hue;
         if (in.status() != QDataStream::Ok)
             return Unreadable;
-        if (flag != 1 || !TileData::isKnownItem(tileData, id))
+        if (flag != 1)
             continue;
+        if (!TileData::isKnownItem(tileData, id)) {
+            ++m_leftOut;
+            continue;
+        }
         Tile t(id, hue, z, 1, tileData);
         t.x = x;
         t.y = y;

@@ -10,7 +10,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-MultiDialog::MultiDialog(const QString &indexPath, const QString &xmlPath, QWidget *parent, Qt::WindowFlags flags)
+MultiDialog::MultiDialog(const QString &indexPath, const QString &dataPath, const QString &xmlPath,
+                         QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(QStringLiteral("Multi"));
@@ -57,7 +58,7 @@ MultiDialog::MultiDialog(const QString &indexPath, const QString &xmlPath, QWidg
     MultiXml xml;
     xml.load(xmlPath);
     m_multiVisible = xml.multiVisible();
-    for (const int number : MultiIndex::numbers(indexPath)) {
+    for (const int number : MultiIndex::numbers(indexPath, dataPath)) {
         const int position = m_comboBox->count();
         m_comboBox->insertItem(position, xml.names().value(number, QString::number(number)));
         m_numbers.insert(position, number);

@@ -11,8 +11,9 @@ class QComboBox;
 class MultiDialog : public QDialog
 {
 public:
-    MultiDialog(const QString &indexPath, const QString &xmlPath, QWidget *parent = nullptr,
-                Qt::WindowFlags flags = {});
+    // dataPath: multi.mul, or the multi collection package (see MultiIndex::numbers).
+    MultiDialog(const QString &indexPath, const QString &dataPath, const QString &xmlPath,
+                QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
     // The multi number of the chosen entry; 0 when the list is empty.
     int selectedMulti() const;

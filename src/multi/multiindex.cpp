@@ -1,12 +1,35 @@
 #include "multi/multiindex.h"
 
-#include "data/tiledata.h"
+#include "data/datafolder.h"
+#include "multi/multicollection.h"
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 
-QList<int> MultiIndex::numbers(const QString &indexPath)
+int MultiIndex::recordBytes(TileData::Layout layout)
 {
+    return layout == TileData::Layout::Newer ? NewerRecordBytes : RecordBytes;
+}
+
+QString MultiIndex::collectionFor(const QString &dataPath)
+{
+    if (dataPath.isEmpty())
+        return QString();
+    if (MultiCollection::isPackage(dataPath))
+        return dataPath;
+    if (QFileInfo::exists(dataPath))
+        return QString();
+    return DataFolder(QFileInfo(dataPath).absolutePath()).find(QLatin1String(MultiCollection::FileName));
+}
+
+QList<int> MultiIndex::numbers(const QString &indexPath, const QString &dataPath)
+{
+    const QString collectionPath = collectionFor(dataPath);
+    if (!collectionPath.isEmpty()) {
+        MultiCollection collection;
+        return collection.open(collectionPath) ? collection.numbers() : QList<int>();
+    }
     QList<int> found;
     QFile file(indexPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -32,10 +55,17 @@ QList<int> MultiIndex::numbers(const QString &indexPath)
 }
 
 std::optional<QList<MultiIndex::Part>> MultiIndex::parts(const QString &indexPath, const QString &dataPath,
-                                                         int number)
+                                                         int number, TileData::Layout layout)
 {
     if (number < 0 || number >= MaxEntries)
         return std::nullopt;
+    const QString collectionPath = collectionFor(dataPath);
+    if (!collectionPath.isEmpty()) {
+        MultiCollection collection;
+        if (!collection.open(collectionPath))
+            return std::nullopt;
+        return collection.parts(number);
+    }
     QFile index(indexPath);
     if (!index.open(QIODevice::ReadOnly) || (qint64(number) + 1) * RecordBytes > index.size()
         || !index.seek(qint64(number) * RecordBytes))
@@ -49,11 +79,12 @@ std::optional<QList<MultiIndex::Part>> MultiIndex::parts(const QString &indexPat
     if (entry.status() != QDataStream::Ok || length <= 0 || lookup == -1)
         return std::nullopt;
 
-    const qint64 count = length / RecordBytes;
+    const int size = recordBytes(layout);
+    const qint64 count = length / size;
     QFile data(dataPath);
     if (!data.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (lookup < 0 || count > MaxParts || qint64(lookup) + count * RecordBytes > data.size()) {
+    if (lookup < 0 || count > MaxParts || qint64(lookup) + count * size > data.size()) {
         qWarning("multi %d: record outside multi data ignored", number);
         return std::nullopt;
     }
@@ -65,7 +96,14 @@ std::optional<QList<MultiIndex::Part>> MultiIndex::parts(const QString &indexPat
     found.reserve(count);
     for (qint64 i = 0; i < count; ++i) {
         Part p;
-        in >> p.id >> p.x >> p.y >> p.z >> p.flags;
+        in >> p.id >> p.x >> p.y >> p.z;
+        if (size == NewerRecordBytes) {
+            in >> p.flags;
+        } else {
+            qint32 flags = 0;
+            in >> flags;
+            p.flags = flags;
+        }
         found.append(p);
     }
     if (in.status() != QDataStream::Ok)
@@ -73,14 +111,20 @@ std::optional<QList<MultiIndex::Part>> MultiIndex::parts(const QString &indexPat
     return found;
 }
 
-TileGroup MultiIndex::group(const QList<Part> &parts, bool allParts, const TileData *tileData)
+TileGroup MultiIndex::group(const QList<Part> &parts, bool allParts, const TileData *tileData,
+                            int *leftOut)
 {
     TileGroup group;
+    if (leftOut)
+        *leftOut = 0;
     for (const Part &p : parts) {
         if (p.flags != 1 && !allParts)
             continue;
-        if (!TileData::isKnownItem(tileData, p.id))
+        if (!TileData::isKnownItem(tileData, p.id)) {
+            if (leftOut)
+                ++*leftOut;
             continue;
+        }
         Tile t(p.id, 0, p.z, 1, tileData);
         t.x = p.x;
         t.y = p.y;

@@ -11,6 +11,18 @@
 namespace {
 using Record = MltWriter::Record;
 
+// Every tile of a group as text forms, sorted.
+QStringList allTexts(const TileGroup &group)
+{
+    QStringList found;
+    for (const QList<Tile> &cell : group.tiles) {
+        for (const Tile &t : cell)
+            found.append(t.toText());
+    }
+    found.sort();
+    return found;
+}
+
 QStringList texts(const TileGroup &group, int x, int y)
 {
     QStringList found;
@@ -57,6 +69,47 @@ private slots:
         const Tile door = mlt.group().tiles.value(TileGroup::key(-3, -4)).first();
         QCOMPARE(door.name, QStringLiteral("door"));
         QCOMPARE(door.flags, 0x10u);
+        QCOMPARE(mlt.leftOut(), 2);
+    }
+
+    // Records written byte by byte: a hue with bit 15 set, x of -32768 and an
+    // id above 0x3FFF, kept only where the tile data knows it.
+    void handWrittenRecords_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("itemCount");
+        QTest::addColumn<QStringList>("tiles");
+        QTest::addColumn<int>("leftOut");
+        const QString low = QStringLiteral("100:1:1:0:65535:1:1");
+        const QString high = QStringLiteral("16385:-32768:2:-1:32769:1:1");
+        QTest::newRow("classic tile data") << int(TileData::Layout::Classic) << 0x4000 << QStringList{low} << 1;
+        QTest::newRow("newer tile data") << int(TileData::Layout::Newer) << 0x10000 << QStringList{low, high}
+                                         << 0;
+    }
+
+    void handWrittenRecords()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, itemCount);
+        QFETCH(QStringList, tiles);
+        QFETCH(int, leftOut);
+        TileDataWriter tileWriter{TileData::Layout(layout), itemCount};
+        const QString tiledataPath = m_dir.filePath(QStringLiteral("tiledata.mul"));
+        QVERIFY(tileWriter.write(tiledataPath));
+        TileData tileData;
+        QVERIFY(tileData.load(tiledataPath));
+
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("00000000"
+                                       "0140" "0080" "0200" "ffff" "0100" "0180"
+                                       "6400" "0100" "0100" "0000" "0100" "ffff"
+                                       "ffff" "0000" "0000" "0000" "0000" "0000"));
+        file.close();
+        MltFile mlt;
+        QCOMPARE(mlt.read(m_path, &tileData), MltFile::Ok);
+        QCOMPARE(allTexts(mlt.group()), tiles);
+        QCOMPARE(mlt.leftOut(), leftOut);
     }
 
     void versions_data()

@@ -35,7 +35,7 @@ private slots:
 
     void form()
     {
-        MultiDialog dialog(m_idx, m_xml);
+        MultiDialog dialog(m_idx, QString(), m_xml);
         QCOMPARE(dialog.objectName(), QStringLiteral("Multi"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
         QCOMPARE(dialog.findChild<QGroupBox *>(QStringLiteral("groupBox"))->title(), QStringLiteral("Multi Index"));
@@ -80,7 +80,7 @@ private slots:
             xml.setMultiVisible(QStringLiteral("1"));
             QVERIFY(xml.write(m_xml));
         }
-        MultiDialog dialog(m_idx, m_xml);
+        MultiDialog dialog(m_idx, QString(), m_xml);
         auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("comboBox"));
         QStringList shown;
         for (int i = 0; i < combo->count(); ++i)
@@ -98,7 +98,7 @@ private slots:
 
     void emptyWithoutIndex()
     {
-        MultiDialog dialog(m_dir.filePath(QStringLiteral("none.idx")), m_xml);
+        MultiDialog dialog(m_dir.filePath(QStringLiteral("none.idx")), QString(), m_xml);
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBox"))->count(), 0);
         QCOMPARE(dialog.selectedMulti(), 0);
     }

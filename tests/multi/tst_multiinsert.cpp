@@ -7,7 +7,9 @@
 #include "gamedatafiles.h"
 #include "messagerecorder.h"
 #include "mltwriter.h"
+#include "multicollectionwriter.h"
 #include "multiwriter.h"
+#include "tiledatawriter.h"
 #include "multixmlwriter.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
@@ -236,6 +238,78 @@ private slots:
         placeAtCenter(view);
         QCOMPARE(statics(view, CenterX + 2, CenterY), QStringList{QStringLiteral("3:52:60:0:0")});
         QCOMPARE(statics(view, CenterX, CenterY), QStringList{QStringLiteral("3:50:60:0:0")});
+    }
+
+    // Parts with ids of 0x4000 or more: with the classic files they are left
+    // out and the user is told how many; with the newer tile data and the
+    // multi collection of current clients they are inserted.
+    void highIdsFollowTheTileData_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("classic files") << false;
+        QTest::newRow("newer tile data, multi collection") << true;
+    }
+
+    void highIdsFollowTheTileData()
+    {
+        QFETCH(bool, newer);
+        GameDataFiles files(m_dir->path());
+        const QList<MultiWriter::Part> parts{MultiWriter::Part{Id, 0, 0, 0, 1},
+                                             MultiWriter::Part{0x4000, 1, 0, 0, 1},
+                                             MultiWriter::Part{0xFFFF, 1, 0, 5, 1}};
+        if (newer) {
+            TileDataWriter tiles{TileData::Layout::Newer, 0x10000};
+            tiles.setItem(0x4000, 0, 1, QStringLiteral("high"));
+            QVERIFY(tiles.write(files.path(QStringLiteral("tiledata.mul"))));
+            QVERIFY(QFile::remove(files.path(QStringLiteral("multi.mul"))));
+            QVERIFY(QFile::remove(files.path(QStringLiteral("multi.idx"))));
+            MultiCollectionWriter collection;
+            QList<MultiCollectionWriter::Part> collectionParts;
+            for (const MultiWriter::Part &p : parts)
+                collectionParts.append({p.id, p.x, p.y, p.z, 0, {}});
+            collection.setMulti(2, collectionParts);
+            QVERIFY(collection.write(files.path(QStringLiteral("MultiCollection.uop"))));
+        } else {
+            MultiWriter multis;
+            multis.setMulti(2, parts);
+            QVERIFY(multis.write(files.path(QStringLiteral("multi.idx")), files.path(QStringLiteral("multi.mul"))));
+        }
+        MltWriter mlt;
+        mlt.add(MltWriter::Record{0x5000, 0, 1, 2, 1, 0x8001});
+        mlt.add(MltWriter::Record{Id, 0, 1, 0, 1, 0});
+        QVERIFY(mlt.write(m_mlt));
+
+        MessageRecorder messages;
+        MainWindow window;
+        GLWidget *view = openMalas(window);
+        QVERIFY(view);
+        {
+            DialogAnswerer answer(QStringLiteral("Multi"), true);
+            insertAction(window, QStringLiteral("Multi Entry"))->trigger();
+            QCOMPARE(answer.answered(), 1);
+        }
+        placeAtCenter(view);
+        answerFileDialog(m_mlt);
+        insertAction(window, QStringLiteral("MLT File"))->trigger();
+        placeAtCenter(view);
+
+        QCOMPARE(statics(view, CenterX, CenterY), QStringList{QStringLiteral("3:50:60:0:0")});
+        if (newer) {
+            QVERIFY(messages.messages().isEmpty());
+            QCOMPARE(statics(view, CenterX + 1, CenterY),
+                     (QStringList{QStringLiteral("16384:51:60:0:0"), QStringLiteral("65535:51:60:5:0")}));
+            QCOMPARE(statics(view, CenterX, CenterY + 1),
+                     (QStringList{QStringLiteral("3:50:61:0:0"), QStringLiteral("20480:50:61:2:32769")}));
+            return;
+        }
+        QVERIFY(statics(view, CenterX + 1, CenterY).isEmpty());
+        QCOMPARE(statics(view, CenterX, CenterY + 1), QStringList{QStringLiteral("3:50:61:0:0")});
+        QCOMPARE(messages.messages().size(), 2);
+        QCOMPARE(messages.messages().at(0).title, QStringLiteral("Parts left out"));
+        QCOMPARE(messages.messages().at(0).text,
+                 QStringLiteral("2 part(s) with item ids the tile data does not know were left out."));
+        QCOMPARE(messages.messages().at(1).text,
+                 QStringLiteral("1 part(s) with item ids the tile data does not know were left out."));
     }
 
     void withoutWindowTheMultiStaysOnTheClipboard()
