@@ -56,6 +56,11 @@ ClientFolder::Locations ClientFolder::locations() const
     return l;
 }
 
+bool ClientFolder::hasMaps() const
+{
+    return !find(QStringLiteral("map0.mul")).isEmpty() || !find(kMapPackage).isEmpty();
+}
+
 QStringList ClientFolder::missing() const
 {
     QStringList lines;
@@ -82,7 +87,7 @@ QStringList ClientFolder::missing() const
     single(QStringLiteral("texmaps.mul"));
     single(QStringLiteral("texidx.mul"));
     single(QStringLiteral("radarcol.mul"));
-    if (find(QStringLiteral("map0.mul")).isEmpty() && find(kMapPackage).isEmpty())
+    if (!hasMaps())
         lines << QStringLiteral("map0.mul (or ") + kMapPackage + u')';
     return lines;
 }

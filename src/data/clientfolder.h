@@ -32,6 +32,8 @@ public:
     // Every file the folder holds; a file it lacks gets its classic name
     // appended to the folder, so the field shows where it was looked for.
     Locations locations() const;
+    // Whether the folder holds map 0 in either layout, so it is a map folder.
+    bool hasMaps() const;
     // The files the folder lacks, one line per missing file or pair, in the
     // order of the dialog's rows.
     QStringList missing() const;

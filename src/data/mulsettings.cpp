@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,20 +184,6 @@ ClientFolder::Locations MulSettings::locations() const
             texMapsMul()};
 }
 
-void MulSettings::setLocations(const ClientFolder::Locations &locations)
-{
-    m_lineArtIdx->setText(locations.artIdx);
-    m_lineArtMul->setText(locations.artMul);
-    m_lineMultiIdx->setText(locations.multiIdx);
-    m_lineMultiMul->setText(locations.multiMul);
-    m_lineHues->setText(locations.huesMul);
-    m_lineTiledata->setText(locations.tileDataMul);
-    m_lineRadar->setText(locations.radarCol);
-    m_lineMapDir->setText(locations.mapDir);
-    m_lineTexidx->setText(locations.texIdx);
-    m_lineTexmaps->setText(locations.texMapsMul);
-}
-
 void MulSettings::accept()
 {
     {
@@ -247,7 +234,24 @@ void MulSettings::chooseClientFolder()
     if (dir.isEmpty())
         return;
     const ClientFolder folder(dir);
-    setLocations(folder.locations());
+    const ClientFolder::Locations l = folder.locations();
+    // A file the folder lacks leaves its field as it was; an empty path is a
+    // file the folder needs none of (the index of a package).
+    const auto take = [](QLineEdit *edit, const QString &path) {
+        if (path.isEmpty() || QFileInfo(path).isFile())
+            edit->setText(path);
+    };
+    take(m_lineArtIdx, l.artIdx);
+    take(m_lineArtMul, l.artMul);
+    take(m_lineMultiIdx, l.multiIdx);
+    take(m_lineMultiMul, l.multiMul);
+    take(m_lineHues, l.huesMul);
+    take(m_lineTiledata, l.tileDataMul);
+    take(m_lineRadar, l.radarCol);
+    take(m_lineTexidx, l.texIdx);
+    take(m_lineTexmaps, l.texMapsMul);
+    if (folder.hasMaps())
+        m_lineMapDir->setText(l.mapDir);
     const QStringList missing = folder.missing();
     if (!missing.isEmpty()) {
         Messages::warning(this, QStringLiteral("Client folder"),

@@ -29,7 +29,6 @@ public:
     QString texIdx() const;
     QString texMapsMul() const;
     ClientFolder::Locations locations() const;
-    void setLocations(const ClientFolder::Locations &locations);
 
 public slots:
     void accept() override;
@@ -43,8 +42,8 @@ public slots:
     void editMapDir();
     void editTexmaps();
     void editTexidx();
-    // Asks for a client folder and fills in every location from it, naming
-    // the files it lacks in one message.
+    // Asks for a client folder and fills in every location it holds a file
+    // for, naming the files it lacks in one message.
     void chooseClientFolder();
 
 private:

@@ -128,6 +128,7 @@ private slots:
         const ClientFolder folder(dir.path());
         QCOMPARE(fields(folder.locations()), inFolder(dir.path(), expected));
         QCOMPARE(folder.missing(), missing);
+        QCOMPARE(folder.hasMaps(), !missing.contains(QStringLiteral("map0.mul (or map0LegacyMUL.uop)")));
     }
 
     // An install folder that does not exist here keeps the defaults' form:

@@ -300,7 +300,9 @@ private slots:
     void clientFolderFillsEveryLocation_data()
     {
         QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QStringList>("expected"); // names in the folder, in the order of kKeys; "." the folder
+        // Names in the folder, in the order of kKeys; "." is the folder, "-"
+        // a field left as it was.
+        QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("message");      // the one warning, empty for none
 
         QTest::newRow("classic, mixed case")
@@ -317,12 +319,22 @@ private slots:
             << QStringList{QStringLiteral("artLegacyMUL.UOP"), QStringLiteral("MultiCollection.uop"),
                            QStringLiteral("TILEDATA.MUL"), QStringLiteral("Map0LegacyMUL.uop"),
                            QStringLiteral("texidx.mul"), QStringLiteral("Texmaps.mul")}
-            << QStringList{QString(),                      QStringLiteral("artLegacyMUL.UOP"),
-                           QString(),                      QStringLiteral("MultiCollection.uop"),
-                           QStringLiteral("hues.mul"),     QStringLiteral("TILEDATA.MUL"),
-                           QStringLiteral("radarcol.mul"), QStringLiteral("."),
-                           QStringLiteral("texidx.mul"),   QStringLiteral("Texmaps.mul")}
+            << QStringList{QString(),                 QStringLiteral("artLegacyMUL.UOP"),
+                           QString(),                 QStringLiteral("MultiCollection.uop"),
+                           QStringLiteral("-"),       QStringLiteral("TILEDATA.MUL"),
+                           QStringLiteral("-"),       QStringLiteral("."),
+                           QStringLiteral("texidx.mul"), QStringLiteral("Texmaps.mul")}
             << QStringLiteral("These game files are not in %1:\nhues.mul\nradarcol.mul");
+        QTest::newRow("no maps, map folder kept")
+            << QStringList{QStringLiteral("artLegacyMUL.uop"), QStringLiteral("multi.mul"), QStringLiteral("multi.idx"),
+                           QStringLiteral("hues.mul"), QStringLiteral("tiledata.mul"), QStringLiteral("radarcol.mul"),
+                           QStringLiteral("texidx.mul"), QStringLiteral("texmaps.mul")}
+            << QStringList{QString(),                   QStringLiteral("artLegacyMUL.uop"),
+                           QStringLiteral("multi.idx"), QStringLiteral("multi.mul"),
+                           QStringLiteral("hues.mul"),  QStringLiteral("tiledata.mul"),
+                           QStringLiteral("radarcol.mul"), QStringLiteral("-"),
+                           QStringLiteral("texidx.mul"), QStringLiteral("texmaps.mul")}
+            << QStringLiteral("These game files are not in %1:\nmap0.mul (or map0LegacyMUL.uop)");
     }
 
     // Choosing the client folder once (the button pressed from the keyboard)
@@ -346,6 +358,7 @@ private slots:
         auto *button = dialog.findChild<QPushButton *>(QStringLiteral("pushClientFolder"));
         QVERIFY(button);
 
+        dialog.findChild<QLineEdit *>(QStringLiteral("lineMapDir"))->setText(QStringLiteral("/old/maps"));
         // A cancelled picker changes nothing.
         const QStringList before = getters(dialog);
         answerFileDialog([](QFileDialog *picker) { picker->reject(); });
@@ -366,8 +379,13 @@ private slots:
         QCOMPARE(seenMode, QFileDialog::Directory);
 
         QStringList paths;
-        for (const QString &name : expected)
-            paths << (name.isEmpty() ? QString() : name == QStringLiteral(".") ? folder : folder + u'/' + name);
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString &name = expected[i];
+            paths << (name == QStringLiteral("-")   ? before[i]
+                      : name.isEmpty()              ? QString()
+                      : name == QStringLiteral(".") ? folder
+                                                    : folder + u'/' + name);
+        }
         QStringList shown = getters(dialog);
         for (QString &path : shown)
             path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
