@@ -194,7 +194,8 @@ void MainWindow::loadGameData()
     Messages::setHandler(previous);
     if (loaded && problems.isEmpty())
         return;
-    Messages::critical(QStringLiteral("Error"), problems.join(u'\n'));
+    if (!problems.isEmpty())
+        Messages::critical(QStringLiteral("Error"), problems.join(u'\n'));
     setMulDir();
 }
 
