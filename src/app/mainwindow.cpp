@@ -5,6 +5,7 @@
 #include "app/icons.h"
 #include "app/mainactions.h"
 #include "data/art.h"
+#include "data/clientfolder.h"
 #include "data/hues.h"
 #include "data/messages.h"
 #include "data/mulsettings.h"
@@ -176,21 +177,33 @@ void MainWindow::setMulDir()
     }
 }
 
-// Loads every data set from the locations; a failed one opens the locations
-// dialog, and loading goes on with the next data set when it closes.
+// Loads every data set from the locations. What is missing or fails is named
+// in one message, after which the locations dialog opens once, rather than a
+// message and a dialog per data set; the data sets that loaded stay loaded.
 void MainWindow::loadGameData()
 {
-    if (!m_art->load(m_locations->artIdx(), m_locations->artMul(), m_locations->texIdx(),
-                     m_locations->texMapsMul()))
-        setMulDir();
-    if (!m_tileData->load(m_locations->tileDataMul()))
-        setMulDir();
+    QStringList problems;
+    for (const QString &path : ClientFolder::absentStartFiles(m_locations->locations()))
+        problems << QStringLiteral("Unable to open ") + path;
+    // The loaders report their own failures; gather them into the one message.
+    const Messages::Handler previous = Messages::setHandler([&problems](const Messages::Request &request) {
+        if (!problems.contains(request.text))
+            problems << request.text;
+        return int(Messages::Ok);
+    });
+    bool loaded = m_art->load(m_locations->artIdx(), m_locations->artMul(), m_locations->texIdx(),
+                              m_locations->texMapsMul());
+    loaded = m_tileData->load(m_locations->tileDataMul()) && loaded;
     // Statics have art as far as the tile data knows items.
     m_art->setItemCount(m_tileData->itemCount());
-    if (!m_hues->load(m_locations->huesMul()))
-        setMulDir();
-    if (!m_radarColors->load(m_locations->radarCol()))
-        setMulDir();
+    loaded = m_hues->load(m_locations->huesMul()) && loaded;
+    loaded = m_radarColors->load(m_locations->radarCol()) && loaded;
+    Messages::setHandler(previous);
+    if (loaded && problems.isEmpty())
+        return;
+    if (!problems.isEmpty())
+        Messages::critical(QStringLiteral("Error"), problems.join(u'\n'));
+    setMulDir();
 }
 
 GLScroll *MainWindow::window(int index) const

@@ -2,9 +2,11 @@
 
 #include "app/icons.h"
 #include "data/installlocation.h"
+#include "data/messages.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,12 @@ void MulSettings::buildForm()
     vboxLayout->setSpacing(6);
     vboxLayout->setContentsMargins(0, 0, 0, 0);
     hboxLayout->addLayout(vboxLayout);
+
+    m_clientFolderButton = new QPushButton(QStringLiteral("&Client Folder..."), this);
+    m_clientFolderButton->setObjectName(QStringLiteral("pushClientFolder"));
+    m_clientFolderButton->setToolTip(QStringLiteral("Fill in every location from the game client's folder"));
+    vboxLayout->addWidget(m_clientFolderButton);
+    connect(m_clientFolderButton, &QPushButton::clicked, this, &MulSettings::chooseClientFolder);
 
     m_gridLayout = new QGridLayout();
     m_gridLayout->setObjectName(QStringLiteral("gridLayout"));
@@ -106,6 +114,7 @@ void MulSettings::buildForm()
     hboxLayout1->addWidget(m_cancelButton);
     vboxLayout->addLayout(hboxLayout1);
 
+    setTabOrder(m_clientFolderButton, m_lineArtMul);
     setTabOrder(m_lineArtMul, m_lineArtIdx);
     setTabOrder(m_lineArtIdx, m_lineTiledata);
     setTabOrder(m_lineTiledata, m_lineHues);
@@ -140,24 +149,22 @@ QPushButton *MulSettings::addRow(int row, const QString &labelName, const QStrin
 
 void MulSettings::fillFields()
 {
-    const QString installDir = InstallLocation::find();
+    const ClientFolder::Locations defaults = ClientFolder(InstallLocation::find()).locations();
     const QSettings settings;
-    const auto fill = [&](QLineEdit *edit, const QString &key, const QString &fileName) {
-        QString value = settings.value(key).toString();
-        if (value.isEmpty())
-            value = installDir + fileName;
-        edit->setText(value);
+    const auto fill = [&](QLineEdit *edit, const QString &key, const QString &defaultValue) {
+        const QString value = settings.value(key).toString();
+        edit->setText(value.isEmpty() ? defaultValue : value);
     };
-    fill(m_lineArtIdx, QStringLiteral("ArtIdx"), QStringLiteral("/artidx.mul"));
-    fill(m_lineArtMul, QStringLiteral("ArtMul"), QStringLiteral("/art.mul"));
-    fill(m_lineMultiIdx, QStringLiteral("MultiIdx"), QStringLiteral("/multi.idx"));
-    fill(m_lineMultiMul, QStringLiteral("MultiMul"), QStringLiteral("/multi.mul"));
-    fill(m_lineTexidx, QStringLiteral("TexIdx"), QStringLiteral("/texidx.mul"));
-    fill(m_lineTexmaps, QStringLiteral("TexMapsMul"), QStringLiteral("/texmaps.mul"));
-    fill(m_lineHues, QStringLiteral("HuesMul"), QStringLiteral("/hues.mul"));
-    fill(m_lineTiledata, QStringLiteral("TileDataMul"), QStringLiteral("/tiledata.mul"));
-    fill(m_lineRadar, QStringLiteral("RadarCol"), QStringLiteral("/radarcol.mul"));
-    fill(m_lineMapDir, QStringLiteral("MapDir"), QString());
+    fill(m_lineArtIdx, QStringLiteral("ArtIdx"), defaults.artIdx);
+    fill(m_lineArtMul, QStringLiteral("ArtMul"), defaults.artMul);
+    fill(m_lineMultiIdx, QStringLiteral("MultiIdx"), defaults.multiIdx);
+    fill(m_lineMultiMul, QStringLiteral("MultiMul"), defaults.multiMul);
+    fill(m_lineTexidx, QStringLiteral("TexIdx"), defaults.texIdx);
+    fill(m_lineTexmaps, QStringLiteral("TexMapsMul"), defaults.texMapsMul);
+    fill(m_lineHues, QStringLiteral("HuesMul"), defaults.huesMul);
+    fill(m_lineTiledata, QStringLiteral("TileDataMul"), defaults.tileDataMul);
+    fill(m_lineRadar, QStringLiteral("RadarCol"), defaults.radarCol);
+    fill(m_lineMapDir, QStringLiteral("MapDir"), defaults.mapDir);
 }
 
 QString MulSettings::artIdx() const { return m_lineArtIdx->text(); }
@@ -170,6 +177,12 @@ QString MulSettings::radarCol() const { return m_lineRadar->text(); }
 QString MulSettings::mapDir() const { return m_lineMapDir->text(); }
 QString MulSettings::texIdx() const { return m_lineTexidx->text(); }
 QString MulSettings::texMapsMul() const { return m_lineTexmaps->text(); }
+
+ClientFolder::Locations MulSettings::locations() const
+{
+    return {artIdx(), artMul(), multiIdx(), multiMul(), huesMul(), tileDataMul(), radarCol(), mapDir(), texIdx(),
+            texMapsMul()};
+}
 
 void MulSettings::accept()
 {
@@ -212,4 +225,37 @@ void MulSettings::editMapDir()
                                                           m_lineMapDir->text(), QFileDialog::ShowDirsOnly);
     if (!dir.isEmpty())
         m_lineMapDir->setText(dir);
+}
+
+void MulSettings::chooseClientFolder()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Select the game client's folder"),
+                                                          m_lineMapDir->text(), QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    const ClientFolder folder(dir);
+    const ClientFolder::Locations l = folder.locations();
+    // A file the folder lacks leaves its field as it was; an empty path is a
+    // file the folder needs none of (the index of a package).
+    const auto take = [](QLineEdit *edit, const QString &path) {
+        if (path.isEmpty() || QFileInfo(path).isFile())
+            edit->setText(path);
+    };
+    take(m_lineArtIdx, l.artIdx);
+    take(m_lineArtMul, l.artMul);
+    take(m_lineMultiIdx, l.multiIdx);
+    take(m_lineMultiMul, l.multiMul);
+    take(m_lineHues, l.huesMul);
+    take(m_lineTiledata, l.tileDataMul);
+    take(m_lineRadar, l.radarCol);
+    take(m_lineTexidx, l.texIdx);
+    take(m_lineTexmaps, l.texMapsMul);
+    if (folder.hasMaps())
+        m_lineMapDir->setText(l.mapDir);
+    const QStringList missing = folder.missing();
+    if (!missing.isEmpty()) {
+        Messages::warning(this, QStringLiteral("Client folder"),
+                          QStringLiteral("These game files are not in ") + dir + QStringLiteral(":\n")
+                              + missing.join(u'\n'));
+    }
 }

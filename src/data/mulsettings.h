@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/clientfolder.h"
+
 #include <QDialog>
 
 class QGridLayout;
@@ -26,6 +28,7 @@ public:
     QString mapDir() const;
     QString texIdx() const;
     QString texMapsMul() const;
+    ClientFolder::Locations locations() const;
 
 public slots:
     void accept() override;
@@ -39,6 +42,9 @@ public slots:
     void editMapDir();
     void editTexmaps();
     void editTexidx();
+    // Asks for a client folder and fills in every location it holds a file
+    // for, naming the files it lacks in one message.
+    void chooseClientFolder();
 
 private:
     void buildForm();
@@ -57,6 +63,7 @@ private:
     QLineEdit *m_lineTexidx = nullptr;
     QLineEdit *m_lineRadar = nullptr;
     QLineEdit *m_lineMapDir = nullptr;
+    QPushButton *m_clientFolderButton = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QGridLayout *m_gridLayout = nullptr;

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "data/art.h"
 #include "data/hues.h"
+#include "data/messages.h"
 #include "data/mulsettings.h"
 #include "data/radarcol.h"
 #include "data/tiledata.h"
@@ -10,7 +11,9 @@
 #include "messagerecorder.h"
 #include "testenvironment.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +27,8 @@ public:
     {
         TestEnvironment::isolateSettings();
         GLFormat::setDefaults();
+        // The widget file dialog, so a test can answer it.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     }
 
 private:
@@ -82,19 +87,105 @@ private slots:
         QVERIFY(othersLoaded(window));
     }
 
-    void dialogOncePerFailedDataSet()
+    // Everything missing at the first start is named in one message, and the
+    // locations dialog opens once.
+    void oneMessageAndOneDialogForEverythingMissing()
     {
         QTemporaryDir dir; // empty: nothing loads
-        GameDataFiles(dir.path()).store();
+        GameDataFiles files(dir.path());
+        files.store();
         MessageRecorder messages;
         DialogAnswerer answerer(QStringLiteral("MulDialog"), false);
         MainWindow window;
-        QCOMPARE(answerer.answered(), 4);
-        QCOMPARE(messages.messages().size(), 4);
+        QCOMPARE(answerer.answered(), 1);
+        QStringList lines;
+        for (const char *name : {"art.mul", "texmaps.mul", "artidx.mul", "texidx.mul", "tiledata.mul", "hues.mul",
+                                 "radarcol.mul"})
+            lines << QStringLiteral("Unable to open ") + files.path(QLatin1String(name));
+        QCOMPARE(messages.texts(), QStringList{lines.join(u'\n')});
+        QCOMPARE(messages.messages().first().title, QStringLiteral("Error"));
+        QCOMPARE(messages.messages().first().kind, Messages::Critical);
         QVERIFY(!window.art()->isLoaded());
         QVERIFY(!window.tileData()->isLoaded());
         QVERIFY(!window.hues()->isLoaded());
         QVERIFY(!window.radarColors()->isLoaded());
+    }
+
+    // A missing file and a folder where a file should be are named once each
+    // in one message, although their loaders report them too.
+    void missingFileAndFolderInOneMessage()
+    {
+        QTemporaryDir dir;
+        GameDataFiles files(dir.path());
+        QVERIFY(files.write());
+        files.store();
+        QVERIFY(QFile::remove(files.path(QStringLiteral("hues.mul"))));
+        QVERIFY(QFile::remove(files.path(QStringLiteral("tiledata.mul"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tiledata.mul")));
+
+        MessageRecorder messages;
+        DialogAnswerer answerer(QStringLiteral("MulDialog"), false);
+        MainWindow window;
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Unable to open ") + files.path(QStringLiteral("tiledata.mul"))
+                                               + QStringLiteral("\nUnable to open ")
+                                               + files.path(QStringLiteral("hues.mul"))});
+        QVERIFY(window.art()->isLoaded());
+        QVERIFY(!window.tileData()->isLoaded());
+        QVERIFY(!window.hues()->isLoaded());
+        QVERIFY(window.radarColors()->isLoaded());
+    }
+
+    // At the first start nothing is where the locations point; in the dialog
+    // the user picks the client folder, whose files have mixed-case names,
+    // and accepts: everything loads and the locations are stored.
+    void firstStartWithAClientFolderOfMixedCase()
+    {
+        QTemporaryDir dir;
+        const QString client = dir.filePath(QStringLiteral("UO Client"));
+        QVERIFY(QDir().mkpath(client));
+        GameDataFiles files(client);
+        QVERIFY(files.write());
+        QVERIFY(files.writeEmptyMaps(1, 1));
+        const QStringList renames = {QStringLiteral("art.mul"), QStringLiteral("Art.mul"),
+                                     QStringLiteral("artidx.mul"), QStringLiteral("ArtIdx.MUL"),
+                                     QStringLiteral("tiledata.mul"), QStringLiteral("TileData.mul"),
+                                     QStringLiteral("hues.mul"), QStringLiteral("HUES.MUL"),
+                                     QStringLiteral("radarcol.mul"), QStringLiteral("RadarCol.mul"),
+                                     QStringLiteral("texmaps.mul"), QStringLiteral("TexMaps.mul")};
+        for (qsizetype i = 0; i + 1 < renames.size(); i += 2)
+            QVERIFY(QFile::rename(files.path(renames[i]), files.path(renames[i + 1])));
+
+        MessageRecorder messages;
+        DialogAnswerer answerer(QStringLiteral("MulDialog"), true);
+        answerer.setBeforeAnswer([&client](QDialog *dialog) {
+            auto *timer = new QTimer(dialog);
+            QObject::connect(timer, &QTimer::timeout, timer, [timer, &client] {
+                auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!picker || !picker->isVisible())
+                    return;
+                timer->stop();
+                picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(client);
+                static_cast<QDialog *>(picker)->done(QDialog::Accepted);
+            });
+            timer->start(10);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushClientFolder")), Qt::LeftButton);
+        });
+        MainWindow window;
+        QCOMPARE(answerer.answered(), 1);
+        // The start-up message, then the folder's note about its missing multis.
+        QCOMPARE(messages.messages().size(), 2);
+        QVERIFY(messages.texts().first().startsWith(QStringLiteral("Unable to open /art.mul\n")));
+        QCOMPARE(messages.texts().last(), QStringLiteral("These game files are not in ") + client
+                                              + QStringLiteral(":\nmulti.mul and multi.idx (or MultiCollection.uop)"));
+        QVERIFY(window.art()->isLoaded());
+        QVERIFY(staticLoaded(window));
+        QVERIFY(othersLoaded(window));
+        QSettings settings;
+        QCOMPARE(settings.value(QStringLiteral("ArtIdx")).toString(), files.path(QStringLiteral("ArtIdx.MUL")));
+        QCOMPARE(settings.value(QStringLiteral("HuesMul")).toString(), files.path(QStringLiteral("HUES.MUL")));
+        QCOMPARE(settings.value(QStringLiteral("TexIdx")).toString(), files.path(QStringLiteral("texidx.mul")));
+        QCOMPARE(settings.value(QStringLiteral("MapDir")).toString(), client);
     }
 
     // Accepting the dialog after pointing it at good files reloads everything,

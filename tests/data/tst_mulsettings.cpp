@@ -1,5 +1,7 @@
 #include "app/glformat.h"
+#include "data/messages.h"
 #include "data/mulsettings.h"
+#include "messagerecorder.h"
 #include "testenvironment.h"
 
 #include <QFileDialog>
@@ -28,6 +30,12 @@ QStringList getters(const MulSettings &dialog)
 {
     return {dialog.artIdx(),      dialog.artMul(),   dialog.multiIdx(), dialog.multiMul(), dialog.huesMul(),
             dialog.tileDataMul(), dialog.radarCol(), dialog.mapDir(),   dialog.texIdx(),   dialog.texMapsMul()};
+}
+
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
 
 void writePublisher(const QString &organisation, const QString &application, const QString &key,
@@ -143,6 +151,7 @@ private slots:
             QStringLiteral("lineHues"),     QStringLiteral("lineMultiMul"), QStringLiteral("lineMultiIdx"),
             QStringLiteral("lineTexmaps"),  QStringLiteral("lineTexidx"),   QStringLiteral("lineRadar"),
             QStringLiteral("lineMapDir"),   QStringLiteral("okButton"),     QStringLiteral("cancelButton"),
+            QStringLiteral("pushClientFolder"),
         };
         QCOMPARE(order, expected);
     }
@@ -263,6 +272,138 @@ private slots:
         MulSettings next;
         QCOMPARE(next.mapDir(), QStringLiteral("/maps"));
         QCOMPARE(next.radarCol(), QStringLiteral("/radarcol.mul"));
+    }
+
+    // Defaults come from the install folder whatever the case of its file
+    // names, and from its packages where it has them.
+    void defaultsFromAnInstallFolderOfMixedCase()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char *name : {"ArtLegacyMUL.uop", "TileData.mul", "HUES.MUL", "Multi.idx", "multi.MUL"})
+            QVERIFY(touch(dir.filePath(QLatin1String(name))));
+        writePublisher(QStringLiteral("EA GAMES"), QStringLiteral("Ultima Online AoS"), QStringLiteral("Install Dir"),
+                       dir.path());
+        QSettings().setValue(QStringLiteral("HuesMul"), QStringLiteral("/stored/hues.mul"));
+
+        MulSettings dialog;
+        QCOMPARE(dialog.artMul(), dir.filePath(QStringLiteral("ArtLegacyMUL.uop")));
+        QCOMPARE(dialog.artIdx(), QString());
+        QCOMPARE(dialog.tileDataMul(), dir.filePath(QStringLiteral("TileData.mul")));
+        QCOMPARE(dialog.huesMul(), QStringLiteral("/stored/hues.mul"));
+        QCOMPARE(dialog.multiIdx(), dir.filePath(QStringLiteral("Multi.idx")));
+        QCOMPARE(dialog.multiMul(), dir.filePath(QStringLiteral("multi.MUL")));
+        QCOMPARE(dialog.radarCol(), dir.path() + QStringLiteral("/radarcol.mul"));
+        QCOMPARE(dialog.mapDir(), dir.path());
+    }
+
+    void clientFolderFillsEveryLocation_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        // Names in the folder, in the order of kKeys; "." is the folder, "-"
+        // a field left as it was.
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");      // the one warning, empty for none
+
+        QTest::newRow("classic, mixed case")
+            << QStringList{QStringLiteral("ArtIdx.mul"),  QStringLiteral("ART.MUL"),      QStringLiteral("Multi.idx"),
+                           QStringLiteral("multi.MUL"),   QStringLiteral("Hues.mul"),     QStringLiteral("TileData.mul"),
+                           QStringLiteral("RadarCol.mul"), QStringLiteral("Map0.mul"),    QStringLiteral("TexIdx.mul"),
+                           QStringLiteral("TexMaps.mul")}
+            << QStringList{QStringLiteral("ArtIdx.mul"),  QStringLiteral("ART.MUL"),      QStringLiteral("Multi.idx"),
+                           QStringLiteral("multi.MUL"),   QStringLiteral("Hues.mul"),     QStringLiteral("TileData.mul"),
+                           QStringLiteral("RadarCol.mul"), QStringLiteral("."),           QStringLiteral("TexIdx.mul"),
+                           QStringLiteral("TexMaps.mul")}
+            << QString();
+        QTest::newRow("newer layout, two files missing")
+            << QStringList{QStringLiteral("artLegacyMUL.UOP"), QStringLiteral("MultiCollection.uop"),
+                           QStringLiteral("TILEDATA.MUL"), QStringLiteral("Map0LegacyMUL.uop"),
+                           QStringLiteral("texidx.mul"), QStringLiteral("Texmaps.mul")}
+            << QStringList{QString(),                 QStringLiteral("artLegacyMUL.UOP"),
+                           QString(),                 QStringLiteral("MultiCollection.uop"),
+                           QStringLiteral("-"),       QStringLiteral("TILEDATA.MUL"),
+                           QStringLiteral("-"),       QStringLiteral("."),
+                           QStringLiteral("texidx.mul"), QStringLiteral("Texmaps.mul")}
+            << QStringLiteral("These game files are not in %1:\nhues.mul\nradarcol.mul");
+        QTest::newRow("no maps, map folder kept")
+            << QStringList{QStringLiteral("artLegacyMUL.uop"), QStringLiteral("multi.mul"), QStringLiteral("multi.idx"),
+                           QStringLiteral("hues.mul"), QStringLiteral("tiledata.mul"), QStringLiteral("radarcol.mul"),
+                           QStringLiteral("texidx.mul"), QStringLiteral("texmaps.mul")}
+            << QStringList{QString(),                   QStringLiteral("artLegacyMUL.uop"),
+                           QStringLiteral("multi.idx"), QStringLiteral("multi.mul"),
+                           QStringLiteral("hues.mul"),  QStringLiteral("tiledata.mul"),
+                           QStringLiteral("radarcol.mul"), QStringLiteral("-"),
+                           QStringLiteral("texidx.mul"), QStringLiteral("texmaps.mul")}
+            << QStringLiteral("These game files are not in %1:\nmap0.mul (or map0LegacyMUL.uop)");
+    }
+
+    // Choosing the client folder once (the button pressed from the keyboard)
+    // fills in all ten fields and names what is missing in one
+    // message; only OK stores them.
+    void clientFolderFillsEveryLocation()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Client"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &name : files)
+            QVERIFY(touch(folder + u'/' + name));
+
+        MessageRecorder messages;
+        MulSettings dialog;
+        dialog.show();
+        auto *button = dialog.findChild<QPushButton *>(QStringLiteral("pushClientFolder"));
+        QVERIFY(button);
+
+        dialog.findChild<QLineEdit *>(QStringLiteral("lineMapDir"))->setText(QStringLiteral("/old/maps"));
+        // A cancelled picker changes nothing.
+        const QStringList before = getters(dialog);
+        answerFileDialog([](QFileDialog *picker) { picker->reject(); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(getters(dialog), before);
+
+        QString seenTitle;
+        QFileDialog::FileMode seenMode = QFileDialog::AnyFile;
+        answerFileDialog([&](QFileDialog *picker) {
+            seenTitle = picker->windowTitle();
+            seenMode = picker->fileMode();
+            // Set, not typed: the picker's completer rewrites typed paths.
+            picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(folder);
+            static_cast<QDialog *>(picker)->done(QDialog::Accepted);
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(seenTitle, QStringLiteral("Select the game client's folder"));
+        QCOMPARE(seenMode, QFileDialog::Directory);
+
+        QStringList paths;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString &name = expected[i];
+            paths << (name == QStringLiteral("-")   ? before[i]
+                      : name.isEmpty()              ? QString()
+                      : name == QStringLiteral(".") ? folder
+                                                    : folder + u'/' + name);
+        }
+        QStringList shown = getters(dialog);
+        for (QString &path : shown)
+            path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        QCOMPARE(shown, paths);
+        if (message.isEmpty()) {
+            QVERIFY(messages.messages().isEmpty());
+        } else {
+            QCOMPARE(messages.texts(), QStringList{message.arg(folder)});
+            QCOMPARE(messages.messages().first().kind, Messages::Warning);
+            QCOMPARE(messages.messages().first().parent, &dialog);
+        }
+        QVERIFY(QSettings().allKeys().isEmpty());
+
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QSettings settings;
+        QCOMPARE(settings.allKeys().size(), kKeys.size());
+        QCOMPARE(settings.value(QStringLiteral("ArtMul")).toString(), dialog.artMul());
+        QCOMPARE(settings.value(QStringLiteral("MapDir")).toString(), dialog.mapDir());
     }
 
     void pickers_data()

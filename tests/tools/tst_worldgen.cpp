@@ -1,11 +1,14 @@
 #include "data/art.h"
+#include "data/clientfolder.h"
 #include "data/hues.h"
 #include "data/radarcol.h"
 #include "data/tile.h"
 #include "data/tiledata.h"
+#include "data/uoppackage.h"
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "messagerecorder.h"
+#include "multi/multiindex.h"
 #include "multicatalog.h"
 #include "statictiles.h"
 #include "terrain.h"
@@ -48,10 +51,29 @@ private slots:
     void edgeTilesShowTheirSlot_data();
     void edgeTilesShowTheirSlot();
     void installKeepsOrReplacesAWorld();
+    void stampNamesTheLayout();
+    void uopLayoutWritesTheExpectedFiles();
+    void uopSameSeedSameBytes();
+    void uopMapPackagesHoldTheClassicMaps_data();
+    void uopMapPackagesHoldTheClassicMaps();
+    void uopArtPackageHoldsTheClassicArt();
+    void trammelMapFoldsInTrammelsPatches();
+    void terMurUsesItemIdsAbove0x4000();
+    void newerTileDataAnswersLikeTheClassic();
+    void multiCollectionHoldsTheClassicMultis();
+    void clientFolderFindsEitherWorld_data();
+    void clientFolderFindsEitherWorld();
+    void uopFullSizeMaps_data();
+    void uopFullSizeMaps();
 
 private:
     QString world(const QString &name) const { return m_dir.path() + QStringLiteral("/world/") + name; }
+    QString uopWorld(const QString &name) const { return m_dir.path() + QStringLiteral("/uop/") + name; }
     static QByteArray readAll(const QString &path);
+    // The entries of a map package in entry order, joined: the map file.
+    static QByteArray mapFromPackage(const QString &path, int mapIndex, int blockCount);
+    // The statics records of every block of a statics file pair.
+    static QList<QByteArray> staticsBlocks(const QString &indexPath, const QString &dataPath, int blockCount);
 
     QTemporaryDir m_dir;
     std::unique_ptr<WorldGen> m_gen;
@@ -67,11 +89,49 @@ QByteArray TestWorldGen::readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray TestWorldGen::mapFromPackage(const QString &path, int mapIndex, int blockCount)
+{
+    UopPackage package;
+    if (!package.open(path))
+        return {};
+    constexpr int EntryBlocks = 4096;
+    QByteArray map;
+    for (int k = 0; k * EntryBlocks < blockCount; ++k) {
+        const QByteArray name = QStringLiteral("build/map%1legacymul/%2.dat")
+                                    .arg(mapIndex)
+                                    .arg(k, 8, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        QByteArray entry;
+        if (!package.read(UopPackage::hashName(name), entry)
+            || entry.size() != qsizetype(std::min(EntryBlocks, blockCount - k * EntryBlocks)) * 196)
+            return {};
+        map.append(entry);
+    }
+    // Nothing but the map's entries.
+    return package.hashes().size() == (blockCount + EntryBlocks - 1) / EntryBlocks ? map : QByteArray();
+}
+
+QList<QByteArray> TestWorldGen::staticsBlocks(const QString &indexPath, const QString &dataPath, int blockCount)
+{
+    const QByteArray index = readAll(indexPath);
+    const QByteArray data = readAll(dataPath);
+    QList<QByteArray> blocks;
+    QDataStream in(index);
+    in.setByteOrder(QDataStream::LittleEndian);
+    for (int b = 0; b < blockCount; ++b) {
+        qint32 offset, length, extra;
+        in >> offset >> length >> extra;
+        blocks.append(offset < 0 || length <= 0 ? QByteArray() : data.mid(offset, length));
+    }
+    return blocks;
+}
+
 void TestWorldGen::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_gen = std::make_unique<WorldGen>(Seed, true);
     QVERIFY(m_gen->writeGameFiles(m_dir.path() + QStringLiteral("/world")));
+    QVERIFY(WorldGen(Seed, true, WorldGen::Layout::Uop).writeGameFiles(m_dir.path() + QStringLiteral("/uop")));
     QVERIFY(WorldGen::writeProgramFiles(m_dir.path() + QStringLiteral("/program")));
     MessageRecorder recorder;
     QVERIFY(m_tileData.load(world(QStringLiteral("tiledata.mul"))));
@@ -425,6 +485,297 @@ void TestWorldGen::installKeepsOrReplacesAWorld()
     QCOMPARE(readAll(output + QStringLiteral("/worldgen.stamp")), second.stamp().toUtf8());
     QCOMPARE(readAll(output + QStringLiteral(".previous/worldgen.stamp")), first.stamp().toUtf8());
     QVERIFY(first.stamp() != second.stamp());
+}
+
+void TestWorldGen::stampNamesTheLayout()
+{
+    QCOMPARE(WorldGen(Seed, true).stamp(), QStringLiteral("worldgen 4 seed 7 small\n"));
+    QCOMPARE(WorldGen(Seed, false, WorldGen::Layout::Classic).stamp(), QStringLiteral("worldgen 4 seed 7\n"));
+    QCOMPARE(WorldGen(Seed, true, WorldGen::Layout::Uop).stamp(), QStringLiteral("worldgen 4 seed 7 small uop\n"));
+}
+
+void TestWorldGen::uopLayoutWritesTheExpectedFiles()
+{
+    QStringList expected = {
+        QStringLiteral("artLegacyMUL.uop"), QStringLiteral("texidx.mul"),   QStringLiteral("texmaps.mul"),
+        QStringLiteral("tiledata.mul"),     QStringLiteral("radarcol.mul"), QStringLiteral("hues.mul"),
+        QStringLiteral("MultiCollection.uop"),
+        // Felucca's own statics patch stays; Trammel's are folded into map 1.
+        QStringLiteral("stadif0.mul"),      QStringLiteral("stadifi0.mul"), QStringLiteral("stadifl0.mul"),
+        QStringLiteral("cottage.mlt"),      QStringLiteral("camp.mlt"),     QStringLiteral("garden.mlt")};
+    for (int n = 0; n <= 5; ++n) {
+        expected << QStringLiteral("map%1LegacyMUL.uop").arg(n) << QStringLiteral("staidx%1.mul").arg(n)
+                 << QStringLiteral("statics%1.mul").arg(n);
+    }
+    expected.sort();
+    QCOMPARE(QDir(uopWorld(QString())).entryList(QDir::Files, QDir::Name), expected);
+
+    QList<int> maps;
+    for (const WorldGen::FacetSize &size : WorldGen::facetSizes(true, WorldGen::Layout::Uop)) {
+        maps << size.mapIndex;
+        QCOMPARE(QFileInfo(uopWorld(QStringLiteral("staidx%1.mul").arg(size.mapIndex))).size(),
+                 qint64(size.blockWidth) * size.blockHeight * 12);
+    }
+    QCOMPARE(maps, (QList<int>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(QFileInfo(uopWorld(QStringLiteral("tiledata.mul"))).size(), qint64(3188736));
+    QCOMPARE(QFileInfo(uopWorld(QStringLiteral("radarcol.mul"))).size(), qint64(0x14000 * 2));
+}
+
+void TestWorldGen::uopSameSeedSameBytes()
+{
+    const QString other = m_dir.path() + QStringLiteral("/uop-again");
+    QVERIFY(WorldGen(Seed, true, WorldGen::Layout::Uop).writeGameFiles(other));
+    const QStringList files = QDir(uopWorld(QString())).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(QDir(other).entryList(QDir::Files, QDir::Name), files);
+    for (const QString &name : files)
+        QVERIFY2(readAll(other + QLatin1Char('/') + name) == readAll(uopWorld(name)), qPrintable(name));
+}
+
+void TestWorldGen::uopMapPackagesHoldTheClassicMaps_data()
+{
+    QTest::addColumn<int>("mapIndex");
+    QTest::addColumn<int>("blockCount");
+    for (const WorldGen::FacetSize &s : WorldGen::facetSizes(true))
+        QTest::addRow("map%d", s.mapIndex) << s.mapIndex << s.blockWidth * s.blockHeight;
+}
+
+// The facets both layouts share hold the same bytes; so do the files the uop
+// layout keeps in the classic form.
+void TestWorldGen::uopMapPackagesHoldTheClassicMaps()
+{
+    QFETCH(int, mapIndex);
+    QFETCH(int, blockCount);
+    const QString n = QString::number(mapIndex);
+    const QByteArray classic = readAll(world(QStringLiteral("map") + n + QStringLiteral(".mul")));
+    QCOMPARE(classic.size(), qsizetype(blockCount) * 196);
+    QVERIFY(mapFromPackage(uopWorld(QStringLiteral("map") + n + QStringLiteral("LegacyMUL.uop")), mapIndex, blockCount)
+            == classic);
+    for (const QString &name : {QStringLiteral("staidx") + n + QStringLiteral(".mul"),
+                                QStringLiteral("statics") + n + QStringLiteral(".mul")})
+        QVERIFY2(readAll(uopWorld(name)) == readAll(world(name)), qPrintable(name));
+    if (mapIndex == 0) {
+        for (const QString &name : {QStringLiteral("texidx.mul"), QStringLiteral("texmaps.mul"), QStringLiteral("hues.mul"),
+                                    QStringLiteral("stadif0.mul"), QStringLiteral("stadifi0.mul"),
+                                    QStringLiteral("stadifl0.mul"), QStringLiteral("cottage.mlt")})
+            QVERIFY2(readAll(uopWorld(name)) == readAll(world(name)), qPrintable(name));
+    }
+}
+
+void TestWorldGen::uopArtPackageHoldsTheClassicArt()
+{
+    UopPackage package;
+    QString error;
+    QVERIFY2(package.open(uopWorld(QStringLiteral("artLegacyMUL.uop")), &error), qPrintable(error));
+    const QByteArray index = readAll(world(QStringLiteral("artidx.mul")));
+    const QByteArray data = readAll(world(QStringLiteral("art.mul")));
+    QCOMPARE(index.size(), qsizetype(0x8000 * 12));
+    const auto entryName = [](int i) {
+        return QStringLiteral("build/artlegacymul/%1.tga").arg(i, 8, 10, QLatin1Char('0')).toLatin1();
+    };
+    QDataStream in(index);
+    in.setByteOrder(QDataStream::LittleEndian);
+    int entries = 0;
+    for (int i = 0; i < 0x8000; ++i) {
+        qint32 offset, length, extra;
+        in >> offset >> length >> extra;
+        const quint64 hash = UopPackage::hashName(entryName(i));
+        if (offset < 0 || length <= 0) {
+            QVERIFY2(!package.contains(hash), qPrintable(QString::number(i)));
+            continue;
+        }
+        ++entries;
+        QByteArray entry;
+        QVERIFY(package.read(hash, entry));
+        QVERIFY2(entry == data.mid(offset, length), qPrintable(QString::number(i)));
+        // Ter Mur's copy of a static has the same art.
+        if (i >= 0x4000) {
+            QByteArray terMur;
+            QVERIFY(package.read(UopPackage::hashName(entryName(i + WorldGen::TerMurItemBase)), terMur));
+            QCOMPARE(terMur, entry);
+        }
+    }
+    QCOMPARE(package.hashes().size(), entries + int(StaticTiles::all().size()));
+}
+
+// Map 1 is Felucca with Trammel's patches applied: block for block what the
+// editor shows for Trammel in the classic world.
+void TestWorldGen::trammelMapFoldsInTrammelsPatches()
+{
+    Facet classic(world(QString()), 0, &m_tileData, &m_radar);
+    const int bh = classic.blockHeight();
+    const int count = classic.blockWidth() * bh;
+    const QByteArray map1 = mapFromPackage(uopWorld(QStringLiteral("map1LegacyMUL.uop")), 1, count);
+    QCOMPARE(map1.size(), qsizetype(count) * 196);
+    const QList<QByteArray> statics1 = staticsBlocks(uopWorld(QStringLiteral("staidx1.mul")),
+                                                     uopWorld(QStringLiteral("statics1.mul")), count);
+    const QByteArray map0 = readAll(world(QStringLiteral("map0.mul")));
+    int differing = 0;
+    for (int b = 0; b < count; ++b) {
+        const int x = (b / bh) * 8;
+        const int y = (b % bh) * 8;
+        MapBlock *trammel = classic.block(x, y, 1);
+        const MapBlock folded(b, b / bh, b % bh, map1.mid(qsizetype(b) * 196, 196), statics1[b], &m_tileData);
+        QVERIFY2(folded.mapBytes() == trammel->mapBytes(), qPrintable(QString::number(b)));
+        QVERIFY2(folded.staticsBytes() == trammel->staticsBytes(), qPrintable(QString::number(b)));
+        differing += map1.mid(qsizetype(b) * 196, 196) != map0.mid(qsizetype(b) * 196, 196);
+    }
+    QCOMPARE(differing, int(m_gen->patchedMapBlocks().size()));
+}
+
+void TestWorldGen::terMurUsesItemIdsAbove0x4000()
+{
+    TileData tileData;
+    RadarCol radar;
+    MessageRecorder recorder;
+    QVERIFY(tileData.load(uopWorld(QStringLiteral("tiledata.mul"))));
+    QVERIFY(radar.load(uopWorld(QStringLiteral("radarcol.mul"))));
+    Art art;
+    QVERIFY(art.load(QString(), uopWorld(QStringLiteral("artLegacyMUL.uop")), uopWorld(QStringLiteral("texidx.mul")),
+                     uopWorld(QStringLiteral("texmaps.mul"))));
+    art.setItemCount(tileData.itemCount());
+    QVERIFY(recorder.messages().isEmpty());
+    int blocks = 0;
+    for (const WorldGen::FacetSize &s : WorldGen::facetSizes(true, WorldGen::Layout::Uop)) {
+        if (s.mapIndex == 5)
+            blocks = s.blockWidth * s.blockHeight;
+    }
+    QCOMPARE(blocks, 8 * 512);
+    QCOMPARE(mapFromPackage(uopWorld(QStringLiteral("map5LegacyMUL.uop")), 5, blocks).size(), qsizetype(blocks) * 196);
+    QSet<int> ids;
+    for (const QByteArray &records : staticsBlocks(uopWorld(QStringLiteral("staidx5.mul")),
+                                                   uopWorld(QStringLiteral("statics5.mul")), blocks)) {
+        QCOMPARE(records.size() % 7, 0);
+        for (qsizetype r = 0; r < records.size(); r += 7)
+            ids.insert(quint8(records[r]) | quint8(records[r + 1]) << 8);
+    }
+    QVERIFY(ids.size() > 10);
+    for (int id : std::as_const(ids)) {
+        QVERIFY2(id >= WorldGen::TerMurItemBase, qPrintable(QString::number(id, 16)));
+        QVERIFY(StaticTiles::find(id - WorldGen::TerMurItemBase));
+        QVERIFY(!tileData.item(id).name.isEmpty());
+        QVERIFY(radar.color(0x4000 + id) != 0x8000);
+        int w = 0, h = 0;
+        QVERIFY2(art.readStatic(id, w, h), qPrintable(QString::number(id, 16)));
+    }
+}
+
+// Both tile data layouts and both radar colour tables give the same answers
+// for the ids the classic world has.
+void TestWorldGen::newerTileDataAnswersLikeTheClassic()
+{
+    TileData newer;
+    RadarCol radar;
+    QVERIFY(newer.load(uopWorld(QStringLiteral("tiledata.mul"))));
+    QVERIFY(radar.load(uopWorld(QStringLiteral("radarcol.mul"))));
+    QCOMPARE(int(newer.format().layout), int(TileData::Layout::Newer));
+    QCOMPARE(newer.itemCount(), 0x10000);
+    QCOMPARE(int(m_tileData.format().layout), int(TileData::Layout::Classic));
+    for (int id : TileSet::landIds()) {
+        QCOMPARE(newer.land(id).name, m_tileData.land(id).name);
+        QCOMPARE(newer.land(id).flags, m_tileData.land(id).flags);
+        QCOMPARE(newer.land(id).texture, m_tileData.land(id).texture);
+        QCOMPARE(radar.color(id), m_radar.color(id));
+    }
+    for (const StaticTiles::Info &info : StaticTiles::all()) {
+        for (int id : {int(info.id), WorldGen::TerMurItemBase + info.id}) {
+            QCOMPARE(newer.item(id).name, m_tileData.item(info.id).name);
+            QCOMPARE(newer.item(id).flags, m_tileData.item(info.id).flags);
+            QCOMPARE(newer.item(id).height, m_tileData.item(info.id).height);
+            QCOMPARE(radar.color(0x4000 + id), m_radar.color(0x4000 + info.id));
+        }
+    }
+}
+
+// Every multi of multi.mul comes back from the package with the same parts
+// and the same meaning of their flags.
+void TestWorldGen::multiCollectionHoldsTheClassicMultis()
+{
+    const QString collection = uopWorld(QStringLiteral("MultiCollection.uop"));
+    const QString index = world(QStringLiteral("multi.idx"));
+    const QString data = world(QStringLiteral("multi.mul"));
+    const QList<int> numbers = MultiIndex::numbers(index, data);
+    QVERIFY(numbers.size() >= 10);
+    QCOMPARE(MultiIndex::numbers(QString(), collection), numbers);
+    const auto text = [](const QList<MultiIndex::Part> &parts) {
+        QStringList lines;
+        for (const MultiIndex::Part &p : parts)
+            lines << QStringLiteral("%1 %2 %3 %4 %5").arg(p.id).arg(p.x).arg(p.y).arg(p.z).arg(p.flags);
+        return lines;
+    };
+    for (int number : numbers) {
+        const std::optional<QList<MultiIndex::Part>> classic = MultiIndex::parts(index, data, number);
+        const std::optional<QList<MultiIndex::Part>> packaged
+            = MultiIndex::parts(QString(), collection, number, TileData::Layout::Newer);
+        QVERIFY(classic && packaged);
+        QVERIFY(!classic->isEmpty());
+        QCOMPARE(text(*packaged), text(*classic));
+    }
+}
+
+void TestWorldGen::clientFolderFindsEitherWorld_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("package");
+    QTest::newRow("classic") << QStringLiteral("world") << false;
+    QTest::newRow("uop") << QStringLiteral("uop") << true;
+}
+
+// Either world, chosen as a client folder, has every file and loads without
+// a message.
+void TestWorldGen::clientFolderFindsEitherWorld()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, package);
+    const ClientFolder client(m_dir.path() + u'/' + folder);
+    QCOMPARE(client.missing(), QStringList());
+    const ClientFolder::Locations l = client.locations();
+    QCOMPARE(ClientFolder::absentStartFiles(l), QStringList());
+    QCOMPARE(ClientFolder::isPackage(l.artMul), package);
+    QCOMPARE(ClientFolder::isPackage(l.multiMul), package);
+
+    MessageRecorder recorder;
+    Art art;
+    TileData tileData;
+    Hues hues;
+    RadarCol radar;
+    QVERIFY(art.load(l.artIdx, l.artMul, l.texIdx, l.texMapsMul));
+    QVERIFY(tileData.load(l.tileDataMul));
+    QVERIFY(hues.load(l.huesMul));
+    QVERIFY(radar.load(l.radarCol));
+    QVERIFY(!MultiIndex::numbers(l.multiIdx, l.multiMul).isEmpty());
+    QVERIFY(recorder.messages().isEmpty());
+}
+
+void TestWorldGen::uopFullSizeMaps_data()
+{
+    QTest::addColumn<int>("mapIndex");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("cellsWide");
+    QTest::addColumn<int>("cellsHigh");
+    QTest::newRow("map0") << 0 << qint64(89915392) << 7168 << 4096;
+    QTest::newRow("map1") << 1 << qint64(89915392) << 7168 << 4096;
+    QTest::newRow("map2") << 2 << qint64(11289600) << 2304 << 1600;
+    QTest::newRow("map3") << 3 << qint64(16056320) << 2560 << 2048;
+    QTest::newRow("map4") << 4 << qint64(6421156) << 1448 << 1448;
+    // Ter Mur's map file is as long as Malas's.
+    QTest::newRow("map5") << 5 << qint64(16056320) << 1280 << 4096;
+}
+
+void TestWorldGen::uopFullSizeMaps()
+{
+    QFETCH(int, mapIndex);
+    QFETCH(qint64, bytes);
+    QFETCH(int, cellsWide);
+    QFETCH(int, cellsHigh);
+    for (const WorldGen::FacetSize &s : WorldGen::facetSizes(false, WorldGen::Layout::Uop)) {
+        if (s.mapIndex != mapIndex)
+            continue;
+        QCOMPARE(qint64(s.blockWidth) * s.blockHeight * 196, bytes);
+        QCOMPARE(s.blockWidth * 8, cellsWide);
+        QCOMPARE(s.blockHeight * 8, cellsHigh);
+        return;
+    }
+    QFAIL("map missing from the full world");
 }
 
 QTEST_GUILESS_MAIN(TestWorldGen)

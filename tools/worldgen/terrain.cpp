@@ -11,7 +11,7 @@
 namespace {
 
 // How much land each facet has above the sea: Tokuno is a group of islands,
-// Ilshenar a large mountainous land.
+// Ilshenar and Ter Mur large mountainous lands.
 double seaBias(int mapIndex)
 {
     switch (mapIndex) {
@@ -21,6 +21,8 @@ double seaBias(int mapIndex)
         return 0.14;
     case 4:
         return 0.02;
+    case 5:
+        return 0.28;
     default:
         return 0.18;
     }

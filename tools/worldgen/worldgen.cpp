@@ -1,11 +1,14 @@
 #include "worldgen.h"
 
 #include "artwriter.h"
+#include "data/tiledata.h"
+#include "data/uoppackagewriter.h"
 #include "hueset.h"
 #include "hueswriter.h"
 #include "landart.h"
 #include "mapfilewriter.h"
 #include "mltwriter.h"
+#include "multicollectionwriter.h"
 #include "multicatalog.h"
 #include "multixmlwriter.h"
 #include "palettegen.h"
@@ -22,29 +25,41 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QRect>
 #include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
-QList<WorldGen::FacetSize> WorldGen::facetSizes(bool small)
+QList<WorldGen::FacetSize> WorldGen::facetSizes(bool small, Layout layout)
 {
+    if (layout == Layout::Uop) {
+        if (small)
+            return {{0, 16, 512}, {1, 16, 512}, {2, 8, 512}, {3, 8, 512}, {4, 8, 512}, {5, 8, 512}};
+        return {{0, 896, 512}, {1, 896, 512}, {2, 288, 200}, {3, 320, 256}, {4, 181, 181}, {5, 160, 512}};
+    }
     if (small)
         return {{0, 16, 512}, {2, 8, 512}, {3, 8, 512}, {4, 8, 512}};
     return {{0, 896, 512}, {2, 288, 200}, {3, 320, 256}, {4, 181, 181}};
 }
 
-WorldGen::WorldGen(quint32 seed, bool small)
+WorldGen::WorldGen(quint32 seed, bool small, Layout layout)
     : m_seed(seed)
     , m_small(small)
+    , m_layout(layout)
 {
 }
 
 QString WorldGen::stamp() const
 {
-    return QStringLiteral("worldgen %1 seed %2%3\n").arg(Version).arg(m_seed).arg(m_small ? QStringLiteral(" small") : QString());
+    return QStringLiteral("worldgen %1 seed %2%3%4\n")
+        .arg(Version)
+        .arg(m_seed)
+        .arg(m_small ? QStringLiteral(" small") : QString(),
+             m_layout == Layout::Uop ? QStringLiteral(" uop") : QString());
 }
 
 bool WorldGen::writeGameFiles(const QString &folder)
@@ -116,12 +131,39 @@ bool WorldGen::writeProgramFiles(const QString &folder)
     return xml.write(folder + QStringLiteral("/multi.xml"));
 }
 
+namespace {
+
+QByteArray entryNumber(qsizetype n)
+{
+    return QByteArray::number(n).rightJustified(8, '0');
+}
+
+bool writePackage(const QString &path, const UopPackageWriter &package)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && package.write(file) && file.commit();
+}
+
+// A map package holds the map file in entries of 4096 blocks.
+UopPackageWriter mapPackage(int mapIndex, const QByteArray &map)
+{
+    constexpr qsizetype EntryBytes = 4096 * qsizetype(MapFileWriter::BlockBytes);
+    UopPackageWriter package;
+    const QByteArray prefix = "build/map" + QByteArray::number(mapIndex) + "legacymul/";
+    for (qsizetype k = 0; k * EntryBytes < map.size(); ++k)
+        package.addEntry(prefix + entryNumber(k) + ".dat", map.mid(k * EntryBytes, EntryBytes));
+    return package;
+}
+
+} // namespace
+
 bool WorldGen::writeArt(const QString &folder) const
 {
-    ArtWriter art;
+    const bool uop = m_layout == Layout::Uop;
+    ArtWriter art(uop ? ArtWriter::NewerEntryCount : ArtWriter::EntryCount);
     TexMapWriter texmaps;
-    TileDataWriter tiledata;
-    RadarColWriter radar;
+    TileDataWriter tiledata = uop ? TileDataWriter(TileData::Layout::Newer, TileData::MaxItemCount) : TileDataWriter();
+    RadarColWriter radar(uop ? RadarColWriter::NewerEntryCount : RadarColWriter::EntryCount);
 
     const LandArt landArt;
     for (int id : TileSet::landIds()) {
@@ -141,6 +183,12 @@ bool WorldGen::writeArt(const QString &folder) const
         art.setStatic(info.id, image.width(), image.height(), image.pixels());
         radar.setStaticColor(info.id, image.averageColour());
         tiledata.setItem(info.id, info.flags, info.height, QString::fromLatin1(info.name));
+        if (uop) {
+            const int terMurId = TerMurItemBase + info.id;
+            art.setStatic(terMurId, image.width(), image.height(), image.pixels());
+            radar.setStaticColor(terMurId, image.averageColour());
+            tiledata.setItem(terMurId, info.flags, info.height, QString::fromLatin1(info.name));
+        }
     }
 
     HuesWriter hues;
@@ -150,8 +198,9 @@ bool WorldGen::writeArt(const QString &folder) const
     }
 
     const QString f = folder + QLatin1Char('/');
-    return art.write(f + QStringLiteral("artidx.mul"), f + QStringLiteral("art.mul"))
-        && texmaps.write(f + QStringLiteral("texidx.mul"), f + QStringLiteral("texmaps.mul"))
+    const bool artWritten = uop ? art.writePackage(f + QStringLiteral("artLegacyMUL.uop"))
+                                : art.write(f + QStringLiteral("artidx.mul"), f + QStringLiteral("art.mul"));
+    return artWritten && texmaps.write(f + QStringLiteral("texidx.mul"), f + QStringLiteral("texmaps.mul"))
         && tiledata.write(f + QStringLiteral("tiledata.mul")) && radar.write(f + QStringLiteral("radarcol.mul"))
         && hues.write(f + QStringLiteral("hues.mul"));
 }
@@ -189,6 +238,23 @@ QByteArray winterStatics(const QByteArray &records, int lanternZ)
     return out;
 }
 
+// The same statics records with every item id moved up by base.
+QByteArray withItemBase(const QByteArray &records, int base)
+{
+    QByteArray out;
+    QDataStream in(records);
+    in.setByteOrder(QDataStream::LittleEndian);
+    while (!in.atEnd()) {
+        quint16 id, hue;
+        qint8 x, y, z;
+        in >> id >> x >> y >> z >> hue;
+        if (in.status() != QDataStream::Ok)
+            break;
+        out.append(StaticsWriter::record(quint16(id + base), x, y, z, hue));
+    }
+    return out;
+}
+
 } // namespace
 
 bool WorldGen::writeFacets(const QString &folder)
@@ -198,18 +264,24 @@ bool WorldGen::writeFacets(const QString &folder)
     m_patchedStatics.clear();
     m_emptied = -1;
     m_feluccaPatched = -1;
-    for (const FacetSize &size : facetSizes(m_small)) {
+    const bool uop = m_layout == Layout::Uop;
+    for (const FacetSize &size : facetSizes(m_small, m_layout)) {
+        // Trammel's own map is made with map 0's.
+        if (size.mapIndex == 1)
+            continue;
         Terrain terrain(m_seed, size.mapIndex, size.blockWidth, size.blockHeight, catalog);
         terrain.generate();
         MapFileWriter map(size.blockWidth, size.blockHeight);
         terrain.writeMap(map);
         StaticsWriter statics(size.blockWidth, size.blockHeight);
         terrain.writeStatics(statics);
-        const QString f = folder + QLatin1Char('/');
-        const QString n = QString::number(size.mapIndex);
-        if (!map.write(f + QStringLiteral("map") + n + QStringLiteral(".mul"))
-            || !statics.write(f + QStringLiteral("staidx") + n + QStringLiteral(".mul"),
-                              f + QStringLiteral("statics") + n + QStringLiteral(".mul")))
+        if (size.mapIndex == 5) {
+            StaticsWriter terMur(size.blockWidth, size.blockHeight);
+            for (int b = 0; b < size.blockWidth * size.blockHeight; ++b)
+                terMur.addRecord(b, withItemBase(statics.blockRecords(b), TerMurItemBase));
+            statics = terMur;
+        }
+        if (!writeMap(folder, size.mapIndex, map, statics))
             return false;
         if (size.mapIndex != 0)
             continue;
@@ -227,6 +299,11 @@ bool WorldGen::writeFacets(const QString &folder)
         regions.append(QRect(bw / 4, bh * 3 / 4, 2, 2));
         QSet<int> seen;
         PatchWriter patches;
+        // In the uop layout Trammel's patches are folded into its own map.
+        std::optional<MapFileWriter> trammelMap;
+        if (uop)
+            trammelMap = map;
+        QHash<int, QByteArray> trammelStatics;
         for (const QRect &r : regions) {
             for (int bx = std::max(0, r.left()); bx <= std::min(bw - 1, r.right()); ++bx) {
                 for (int by = std::max(0, r.top()); by <= std::min(bh - 1, r.bottom()); ++by) {
@@ -240,12 +317,17 @@ bool WorldGen::writeFacets(const QString &folder)
                             const int cx = bx * 8 + x;
                             const int cy = by * 8 + y;
                             const int variant = (x + y) % TileSet::VariantCount;
-                            block.setCell(x, y, quint16(TileSet::landId(winter(terrain.kind(cx, cy)), variant)),
-                                          qint8(terrain.z(cx, cy)));
+                            const quint16 id = quint16(TileSet::landId(winter(terrain.kind(cx, cy)), variant));
+                            block.setCell(x, y, id, qint8(terrain.z(cx, cy)));
+                            if (uop)
+                                trammelMap->setCell(cx, cy, id, qint8(terrain.z(cx, cy)));
                         }
                     }
+                    const QByteArray winterRecords
+                        = winterStatics(statics.blockRecords(b), terrain.z(bx * 8 + 4, by * 8 + 4));
                     patches.addMapBlock(b, block.block(0));
-                    patches.addStatics(b, winterStatics(statics.blockRecords(b), terrain.z(bx * 8 + 4, by * 8 + 4)));
+                    patches.addStatics(b, winterRecords);
+                    trammelStatics.insert(b, winterRecords);
                     m_patchedMap.append(b);
                     m_patchedStatics.append(b);
                 }
@@ -261,9 +343,17 @@ bool WorldGen::writeFacets(const QString &folder)
         if (m_emptied >= 0) {
             patches.addStatics(m_emptied, QByteArray());
             m_patchedStatics.append(m_emptied);
+            trammelStatics.insert(m_emptied, QByteArray());
         }
-        if (!patches.write(folder, 1))
+        if (uop) {
+            StaticsWriter trammel(bw, bh);
+            for (int b = 0; b < bw * bh; ++b)
+                trammel.addRecord(b, trammelStatics.value(b, statics.blockRecords(b)));
+            if (!writeMap(folder, 1, *trammelMap, trammel))
+                return false;
+        } else if (!patches.write(folder, 1)) {
             return false;
+        }
 
         const QPoint camp = terrain.villages().size() > 1 ? terrain.villages()[1].centre + QPoint(20, 0)
                                                           : QPoint(bw * 4, bh * 4);
@@ -286,15 +376,44 @@ bool WorldGen::writeFacets(const QString &folder)
     return true;
 }
 
+bool WorldGen::writeMap(const QString &folder, int mapIndex, const MapFileWriter &map,
+                        const StaticsWriter &statics) const
+{
+    const QString f = folder + QLatin1Char('/');
+    const QString n = QString::number(mapIndex);
+    const bool written = m_layout == Layout::Uop
+        ? writePackage(f + QStringLiteral("map") + n + QStringLiteral("LegacyMUL.uop"), mapPackage(mapIndex, map.bytes()))
+        : map.write(f + QStringLiteral("map") + n + QStringLiteral(".mul"));
+    return written
+        && statics.write(f + QStringLiteral("staidx") + n + QStringLiteral(".mul"),
+                         f + QStringLiteral("statics") + n + QStringLiteral(".mul"));
+}
+
 bool WorldGen::writeMultis(const QString &folder) const
 {
     const MultiCatalog catalog;
-    MultiWriter multis;
-    for (const MultiCatalog::Multi &m : catalog.multis())
-        multis.setMulti(m.number, m.parts);
     const QString f = folder + QLatin1Char('/');
-    if (!multis.write(f + QStringLiteral("multi.idx"), f + QStringLiteral("multi.mul")))
-        return false;
+    if (m_layout == Layout::Uop) {
+        // The package's flags 0 (always shown) and 1 (not shown) are
+        // multi.mul's 1 and 0; other flags keep their value.
+        MultiCollectionWriter collection;
+        for (const MultiCatalog::Multi &m : catalog.multis()) {
+            QList<MultiCollectionWriter::Part> parts;
+            for (const MultiWriter::Part &p : m.parts) {
+                const quint16 flags = p.flags == 1 ? 0 : p.flags == 0 ? 1 : quint16(p.flags);
+                parts.append({p.id, p.x, p.y, p.z, flags, {}});
+            }
+            collection.setMulti(m.number, parts);
+        }
+        if (!collection.write(f + QStringLiteral("MultiCollection.uop")))
+            return false;
+    } else {
+        MultiWriter multis;
+        for (const MultiCatalog::Multi &m : catalog.multis())
+            multis.setMulti(m.number, m.parts);
+        if (!multis.write(f + QStringLiteral("multi.idx"), f + QStringLiteral("multi.mul")))
+            return false;
+    }
 
     // MLT files: a hued cottage, a camp and a garden with a part that is skipped.
     MltWriter cottage;
