@@ -3,11 +3,11 @@
 #include "view/placement.h"
 #include "view/tilegroup.h"
 
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QtEndian>
 #include <QtTest>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -384,8 +384,16 @@ private slots:
         QTest::addColumn<MimeMgr::Refusal>("refusal");
         const auto text = staticText;
         int tiles = 0;
-        QByteArray bytes = fullPayload([&](int i) { return text(1300, i % 30000 - 15000, i / 30000, 2, 1); }, tiles);
-        QTest::newRow("a cell each") << bytes << tiles << MimeMgr::Refusal::None;
+        // Row 0 is left free for the cases that add a cell of their own.
+        const QByteArray cellEach
+            = fullPayload([&](int i) { return text(1300, i % 30000 - 15000, i / 30000 + 1, 2, 1); }, tiles);
+        QTest::newRow("a cell each") << cellEach << tiles << MimeMgr::Refusal::None;
+        QTest::newRow("bad last tile") << cellEach + str(QStringLiteral("1300:0:0:2:0:1:x")) << 0
+                                       << MimeMgr::Refusal::Malformed;
+        QTest::newRow("crowded last cell")
+            << cellEach + str(QString::fromLatin1(text(1300, 7, 0, 2, 1))).repeated(MimeMgr::MaxTilesPerCell + 1)
+            << 0 << MimeMgr::Refusal::CrowdedCell;
+        QByteArray bytes;
         // Each cell filled to the limit, every tile drawn before the ones
         // already there.
         bytes = fullPayload([&](int i) { return text(1300 + i % 9, (i / 1024) % 30000, i / 1024 / 30000, 100 - i % 1024 / 8, 1); },
@@ -397,12 +405,6 @@ private slots:
         const QByteArray pad(50, ' ');
         bytes = fullPayload([&](int i) { return pad + text(1300, i % 30000, i / 30000, 2, 1) + pad; }, tiles);
         QTest::newRow("longest strings") << bytes << tiles << MimeMgr::Refusal::None;
-        bytes = fullPayload([&](int i) { return text(1300, i % 30000, i / 30000, 2, 1); }, tiles);
-        bytes += str(QStringLiteral("1300:0:0:2:0:1:x"));
-        QTest::newRow("bad last tile") << bytes << 0 << MimeMgr::Refusal::Malformed;
-        bytes = fullPayload([&](int i) { return text(1300, i % 30000, i / 30000 + 1, 2, 1); }, tiles);
-        bytes += str(QString::fromLatin1(text(1300, 7, 0, 2, 1))).repeated(MimeMgr::MaxTilesPerCell + 1);
-        QTest::newRow("crowded last cell") << bytes << 0 << MimeMgr::Refusal::CrowdedCell;
     }
 
     void hostilePayloadIsBounded()
@@ -416,13 +418,13 @@ private slots:
         int rx = 0, ry = 0;
         qint16 rz = 0;
         MimeMgr::Refusal why = MimeMgr::Refusal::None;
-        QElapsedTimer timer;
-        timer.start();
+        // Processor time, so that other work on the machine does not count.
+        const std::clock_t start = std::clock();
         const PasteBuffer buffer = mime.decodeBytes(1, bytes, rx, ry, rz, &why);
-        const qint64 elapsed = timer.elapsed();
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         QCOMPARE(why, refusal);
         QCOMPARE(buffer.tileCount(), tiles);
-        QVERIFY2(elapsed < 8000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QVERIFY2(seconds < 8, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     }
 
     void otherLayerTypeDecodesEmpty()
