@@ -61,10 +61,12 @@ void report(const char *name, const TileGroup &group)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    report("one static per cell", fullGroup([](int i) { return staticAt(1300, i % 30000 - 15000, i / 30000, 2); }));
+    constexpr int PerCell = int(MimeMgr::MaxTilesPerCell);
+    report("one static per cell",
+           fullGroup([](int i) { return staticAt(1300, i % 30000 - 15000, i / 30000, 2); }));
     report("1024 per cell, reverse draw order", fullGroup([](int i) {
-               const int cell = i / int(MimeMgr::MaxTilesPerCell);
-               return staticAt(1300 + i % 9, cell % 30000, cell / 30000, 100 - i % int(MimeMgr::MaxTilesPerCell) / 8);
+               const int cell = i / PerCell;
+               return staticAt(1300 + i % 9, cell % 30000, cell / 30000, 100 - i % PerCell / 8);
            }));
     return 0;
 }

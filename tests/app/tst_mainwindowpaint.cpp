@@ -177,7 +177,9 @@ private slots:
         GLWidget *view = malas->view();
         view->grabFramebuffer();
         Facet *facet = view->facet();
-        const auto placed = [facet](int dx) { return facet->block(CenterX + dx, CenterY, 0)->statics(CenterX + dx, CenterY); };
+        const auto placed = [facet](int dx) {
+            return facet->block(CenterX + dx, CenterY, 0)->statics(CenterX + dx, CenterY);
+        };
 
         // Painting an entry that keeps to the ground.
         PaletteTile entry = staticEntry();

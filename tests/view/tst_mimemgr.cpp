@@ -183,7 +183,8 @@ private slots:
         QTest::newRow("two signs") << head + str(QStringLiteral("1300:--1:0:2:0:1:1"));
         QTest::newRow("space inside a number") << head + str(QStringLiteral("13 00:0:0:2:0:1:1"));
         QTest::newRow("trailing colon") << head + str(QStringLiteral("1300:0:0:2:0:1:1:"));
-        QTest::newRow("digits beyond any bound") << head + str(QStringLiteral("1300:0:0:%1:0:1:1").arg(QString(60, u'9')));
+        QTest::newRow("digits beyond any bound")
+            << head + str(QStringLiteral("1300:0:0:%1:0:1:1").arg(QString(60, u'9')));
         QTest::newRow("arabic-indic digit") << head + str(QStringLiteral("1300:0:0:\u0662:0:1:1"));
         QTest::newRow("version with a space") << str(QStringLiteral("1.0 ")) + str(QStringLiteral("1:2:3")) + tile;
     }
@@ -384,7 +385,7 @@ private slots:
         QTest::addColumn<MimeMgr::Refusal>("refusal");
         const auto text = staticText;
         int tiles = 0;
-        // Row 0 is left free for the cases that add a cell of their own.
+        // Cells of y 0 are left free for the crowded cell one case adds.
         const QByteArray cellEach
             = fullPayload([&](int i) { return text(1300, i % 30000 - 15000, i / 30000 + 1, 2, 1); }, tiles);
         QTest::newRow("a cell each") << cellEach << tiles << MimeMgr::Refusal::None;
@@ -393,11 +394,11 @@ private slots:
         QTest::newRow("crowded last cell")
             << cellEach + str(QString::fromLatin1(text(1300, 7, 0, 2, 1))).repeated(MimeMgr::MaxTilesPerCell + 1)
             << 0 << MimeMgr::Refusal::CrowdedCell;
-        QByteArray bytes;
         // Each cell filled to the limit, every tile drawn before the ones
         // already there.
-        bytes = fullPayload([&](int i) { return text(1300 + i % 9, (i / 1024) % 30000, i / 1024 / 30000, 100 - i % 1024 / 8, 1); },
-                            tiles);
+        QByteArray bytes = fullPayload(
+            [&](int i) { return text(1300 + i % 9, (i / 1024) % 30000, i / 1024 / 30000, 100 - i % 1024 / 8, 1); },
+            tiles);
         QTest::newRow("full cells in reverse draw order") << bytes << tiles << MimeMgr::Refusal::None;
         bytes = fullPayload([&](int) { return text(1300, 1, 1, 2, 0); }, tiles);
         QTest::newRow("all deleted") << bytes << 0 << MimeMgr::Refusal::None;
