@@ -452,7 +452,14 @@ void MainWindow::reportLeftOut(int parts)
 
 void MainWindow::pasteStatics(const TileGroup &group)
 {
-    QGuiApplication::clipboard()->setMimeData(m_mime->encode(1, group));
+    MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
+    QMimeData *mime = m_mime->encode(1, group, &refusal);
+    if (!mime) {
+        Messages::warning(this, QStringLiteral("Insert"),
+                          QStringLiteral("Nothing was inserted. ") + MimeMgr::refusalText(refusal));
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(mime);
     if (GLScroll *window = m_facetWindows->activeWindow())
         window->paste();
 }

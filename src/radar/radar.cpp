@@ -8,6 +8,30 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace {
+// The wait cursor for the lifetime of the object, when on.
+class WaitCursor
+{
+public:
+    explicit WaitCursor(bool on)
+        : m_on(on)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_on;
+};
+}
+
 Radar::Radar(Facet *facet, int patchSet, QWidget *parent)
     : QWidget(parent)
     , m_image(facet, patchSet)
@@ -19,12 +43,22 @@ Radar::Radar(Facet *facet, int patchSet, QWidget *parent)
 
 void Radar::scrollHoriz(int value)
 {
+    if (m_centring) {
+        m_image.moveTo(value, m_image.top());
+        return;
+    }
+    const WaitCursor busy(m_image.shiftRebuildsHorizontally(value));
     m_image.shiftHorizontal(value, size());
     update();
 }
 
 void Radar::scrollVert(int value)
 {
+    if (m_centring) {
+        m_image.moveTo(m_image.left(), value);
+        return;
+    }
+    const WaitCursor busy(m_image.shiftRebuildsVertically(value));
     m_image.shiftVertical(value, size());
     update();
 }
@@ -56,20 +90,21 @@ void Radar::GoTo(int x, int y)
 {
     if (!m_image.contains(QPoint(x, y)))
         return;
-    if (m_image.image().isNull())
-        rebuild();
-    const QPoint corner = m_image.cornerFor(QPoint(x, y));
+    // The scroll bars clamp the corner and report where the view goes; the
+    // view is computed once, after both have moved.
+    const QPoint corner = m_image.cornerFor(QPoint(x, y), size());
+    m_centring = true;
     emit sigHoriz(corner.x());
     emit sigVert(corner.y());
+    m_centring = false;
     rebuild();
     update();
 }
 
 void Radar::rebuild()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor busy(true);
     m_image.rebuild(size());
-    QApplication::restoreOverrideCursor();
 }
 
 void Radar::paintEvent(QPaintEvent *event)
@@ -90,6 +125,7 @@ void Radar::resizeEvent(QResizeEvent *)
     // the view back inside the facet before the image is fitted.
     emit sigHorizMax(m_image.horizontalLimit(size()));
     emit sigVertMax(m_image.verticalLimit(size()));
+    const WaitCursor busy(m_image.resizeRebuilds(size()));
     m_image.resize(size());
 }
 

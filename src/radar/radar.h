@@ -53,4 +53,6 @@ private:
     void askGoTo();
 
     RadarImage m_image;
+    // While a Goto moves the scroll bars, their reports only move the corner.
+    bool m_centring = false;
 };

@@ -70,9 +70,10 @@ bool RadarImage::contains(QPoint cell) const
     return cell.x() >= 0 && cell.y() >= 0 && cell.x() < facetWidth() && cell.y() < facetHeight();
 }
 
-QPoint RadarImage::cornerFor(QPoint cell) const
+QPoint RadarImage::cornerFor(QPoint cell, QSize widget) const
 {
-    return QPoint(std::max(0, cell.x() - imageColumns() / 2), std::max(0, cell.y() - imageRows() / 2));
+    return QPoint(std::max(0, cell.x() - visibleColumns(widget) / 2),
+                  std::max(0, cell.y() - visibleRows(widget) / 2));
 }
 
 QImage RadarImage::cellBlock(int x0, int y0, int columns, int rows)
@@ -118,17 +119,42 @@ void RadarImage::rebuild(QSize widget)
     }
 }
 
-void RadarImage::shiftHorizontal(int left, QSize widget)
+void RadarImage::moveTo(int left, int top)
+{
+    m_left = left;
+    m_top = top;
+    m_image = QImage();
+    m_back = QImage();
+}
+
+bool RadarImage::shiftRebuildsHorizontally(int left) const
 {
     const int distance = std::abs(left - m_left);
-    if (distance == 0)
+    return distance != 0 && (m_image.isNull() || distance >= imageColumns());
+}
+
+bool RadarImage::shiftRebuildsVertically(int top) const
+{
+    const int distance = std::abs(top - m_top);
+    return distance != 0 && (m_image.isNull() || distance >= imageRows());
+}
+
+bool RadarImage::resizeRebuilds(QSize widget) const
+{
+    return visibleColumns(widget) > 0 && visibleRows(widget) > 0 && m_back.isNull();
+}
+
+void RadarImage::shiftHorizontal(int left, QSize widget)
+{
+    if (left == m_left)
         return;
-    const int columns = imageColumns();
-    if (m_image.isNull() || distance >= columns) {
+    if (shiftRebuildsHorizontally(left)) {
         m_left = left;
         rebuild(widget);
         return;
     }
+    const int distance = std::abs(left - m_left);
+    const int columns = imageColumns();
     const int strip = distance * m_scale;
     const int rows = imageRows();
     if (left > m_left) {
@@ -145,15 +171,15 @@ void RadarImage::shiftHorizontal(int left, QSize widget)
 
 void RadarImage::shiftVertical(int top, QSize widget)
 {
-    const int distance = std::abs(top - m_top);
-    if (distance == 0)
+    if (top == m_top)
         return;
-    const int rows = imageRows();
-    if (m_image.isNull() || distance >= rows) {
+    if (shiftRebuildsVertically(top)) {
         m_top = top;
         rebuild(widget);
         return;
     }
+    const int distance = std::abs(top - m_top);
+    const int rows = imageRows();
     const int strip = distance * m_scale;
     const int columns = imageColumns();
     if (top > m_top) {

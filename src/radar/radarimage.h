@@ -46,9 +46,9 @@ public:
     // The cell under a widget pixel, and whether a cell lies in the facet.
     QPoint cellAt(QPoint pixel) const;
     bool contains(QPoint cell) const;
-    // The top-left corner that centres the current image on a cell, never
-    // left of or above cell (0, 0).
-    QPoint cornerFor(QPoint cell) const;
+    // The top-left corner that centres a view of the widget size on a cell,
+    // never left of or above cell (0, 0).
+    QPoint cornerFor(QPoint cell, QSize widget) const;
 
     // Discards the image and builds it anew for the widget size at left, top.
     void rebuild(QSize widget);
@@ -59,6 +59,15 @@ public:
     // Fits the image to a new widget size, computing only the strips that
     // became visible; the first call builds the whole view.
     void resize(QSize widget);
+    // Moves the view's corner without computing anything: the image is
+    // discarded, for a rebuild once every move is known.
+    void moveTo(int left, int top);
+
+    // Whether these calls compute the whole view rather than a strip, so
+    // that the caller can show that it is busy.
+    bool shiftRebuildsHorizontally(int left) const;
+    bool shiftRebuildsVertically(int top) const;
+    bool resizeRebuilds(QSize widget) const;
 
     // How many cells have been computed since creation, for measuring.
     qint64 cellsComputed() const { return m_cellsComputed; }

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <memory>
+
 #include <qopengl.h>
 
 namespace {
@@ -377,8 +379,10 @@ void GLWidget::insertItem()
                           QStringLiteral("ID ") + QString::number(id) + QStringLiteral(" had no artwork"));
         return;
     }
-    QGuiApplication::clipboard()->setMimeData(m_mime->encode(layerKind(), *group));
-    paste();
+    if (QMimeData *mime = clipboardData(layerKind(), *group, QStringLiteral("Insert item"))) {
+        QGuiApplication::clipboard()->setMimeData(mime);
+        paste();
+    }
 }
 
 void GLWidget::del()
@@ -412,21 +416,37 @@ bool GLWidget::save()
     return saved;
 }
 
+QMimeData *GLWidget::clipboardData(int kind, const TileGroup &group, const QString &title)
+{
+    MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
+    QMimeData *mime = m_mime->encode(kind, group, &refusal);
+    if (!mime) {
+        Messages::warning(this, title,
+                          QStringLiteral("The tiles stay where they are, since they could not be pasted. ")
+                              + MimeMgr::refusalText(refusal));
+    }
+    return mime;
+}
+
 void GLWidget::copy()
 {
     if (m_selection.isEmpty(layer()))
         return;
-    QGuiApplication::clipboard()->setMimeData(
-        m_mime->encode(layerKind(), m_selection.group(layer(), m_facet, m_patchSet)));
+    if (QMimeData *mime = clipboardData(layerKind(), m_selection.group(layer(), m_facet, m_patchSet),
+                                        QStringLiteral("Copy")))
+        QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void GLWidget::cut()
 {
-    if (m_selection.isEmpty(layer()))
+    if (layer() != Selection::Statics || m_selection.isEmpty(layer()))
         return;
-    TileGroup group;
-    if (m_edit.deleteSelection(layer(), &group))
-        QGuiApplication::clipboard()->setMimeData(m_mime->encode(1, group));
+    // Encoded before the tiles are deleted: tiles that could not be pasted
+    // back stay on the map.
+    std::unique_ptr<QMimeData> mime(
+        clipboardData(1, m_selection.group(layer(), m_facet, m_patchSet), QStringLiteral("Cut")));
+    if (mime && m_edit.deleteSelection(layer()))
+        QGuiApplication::clipboard()->setMimeData(mime.release());
     update();
 }
 
@@ -435,21 +455,31 @@ void GLWidget::paste()
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     if (!m_mime->hasFormat(layerKind(), mime))
         return;
+    MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
+    if (!loadBuffer(mime, refusal)) {
+        Messages::warning(this, QStringLiteral("Paste"),
+                          QStringLiteral("Nothing was pasted. ") + MimeMgr::refusalText(refusal));
+        return;
+    }
+    // Like Escape, a paste ends painting: the group is placed once, by the
+    // paste rules, and painting does not take it up again.
+    if (m_painting)
+        endPainting();
     m_preview = true;
     m_pasting = true;
     setCursor(Qt::PointingHandCursor);
-    loadBuffer(mime);
     update();
 }
 
-bool GLWidget::loadBuffer(const QMimeData *mime)
+bool GLWidget::loadBuffer(const QMimeData *mime, MimeMgr::Refusal &refusal)
 {
-    if (!m_mime->hasFormat(layerKind(), mime))
-        return false;
     int referenceX = 0;
     int referenceY = 0;
     qint16 referenceZ = 0;
-    m_pasteBuffer = m_mime->decode(layerKind(), mime, referenceX, referenceY, referenceZ);
+    PasteBuffer buffer = m_mime->decode(layerKind(), mime, referenceX, referenceY, referenceZ, &refusal);
+    if (refusal != MimeMgr::Refusal::None)
+        return false;
+    m_pasteBuffer = std::move(buffer);
     m_sourceHeight = referenceZ;
     return true;
 }
@@ -616,8 +646,12 @@ bool GLWidget::selectionClick()
 void GLWidget::startDrag()
 {
     m_pressed = false;
+    QMimeData *mime = clipboardData(layerKind(), m_selection.group(layer(), m_facet, m_patchSet),
+                                    QStringLiteral("Drag"));
+    if (!mime)
+        return;
     auto *drag = new QDrag(this);
-    drag->setMimeData(m_mime->encode(layerKind(), m_selection.group(layer(), m_facet, m_patchSet)));
+    drag->setMimeData(mime);
     // A move within this view is carried out by the drop; nothing is left
     // to do here when the drag ends.
     drag->exec(layer() == Selection::Statics ? Qt::MoveAction : Qt::CopyAction);
@@ -634,11 +668,21 @@ void GLWidget::dragEnterEvent(QDragEnterEvent *event)
 {
     const QPoint p = event->position().toPoint();
     const QPoint cell = cellAt(p);
-    const bool accepted = loadBuffer(event->mimeData());
-    event->setAccepted(accepted);
-    emit statusBarText(statusText(p, cell));
-    if (!accepted)
+    if (!m_mime->hasFormat(layerKind(), event->mimeData())) {
+        event->ignore();
+        emit statusBarText(statusText(p, cell));
         return;
+    }
+    // Decoded once per drag: the codec keeps the last payload, so entering
+    // again costs a comparison.
+    MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
+    if (!loadBuffer(event->mimeData(), refusal)) {
+        event->ignore();
+        emit statusBarText(QStringLiteral("Drop refused: ") + MimeMgr::refusalText(refusal));
+        return;
+    }
+    event->accept();
+    emit statusBarText(statusText(p, cell));
     // The drag's tiles replace the painted ones until it leaves or drops;
     // painting then resumes with its own entry.
     m_resumePaint = m_resumePaint || m_painting;

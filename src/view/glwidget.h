@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/editcommands.h"
+#include "view/mimemgr.h"
 #include "view/paintsource.h"
 #include "view/pastebuffer.h"
 #include "view/picker.h"
@@ -16,10 +17,10 @@
 
 class Art;
 class Facet;
-class MimeMgr;
 class QDropEvent;
 class QMimeData;
 class TexMgr;
+class TileGroup;
 class TileData;
 class UndoMgr;
 
@@ -194,8 +195,12 @@ private:
     // prepares the next tiles.
     void paintStep();
     // Loads the paste buffer from clipboard or drag data of the edit layer's
-    // kind; false when the data is of another kind.
-    bool loadBuffer(const QMimeData *mime);
+    // kind; false, with the reason, when the data cannot be pasted (the
+    // buffer then keeps what it held).
+    bool loadBuffer(const QMimeData *mime, MimeMgr::Refusal &refusal);
+    // Clipboard or drag data of group; null, after telling the user why,
+    // when the group could not be pasted back.
+    QMimeData *clipboardData(int kind, const TileGroup &group, const QString &title);
     bool dropTarget(QDropEvent *event, QPoint &cell) const;
     // Hides a drag's preview; an interrupted paint takes up its entry again.
     void endDragPreview();

@@ -30,21 +30,49 @@ public:
     // would make placing it (and selecting what was placed) crawl.
     static constexpr qsizetype MaxTilesPerCell = 1024;
 
+    // Why tile data cannot be pasted.
+    enum class Refusal { None, Malformed, TooLarge, CrowdedCell };
+    Q_ENUM(Refusal)
+
     explicit MimeMgr(const TileData *tileData, QObject *parent = nullptr);
 
     // "qx/terrain" for kind 0, "qx/statics" for kind 1.
     static QString mimeType(int kind);
     static QByteArray encodeBytes(const TileGroup &group);
+    // What the user is told when data is refused.
+    static QString refusalText(Refusal refusal);
 
-    // The caller owns the result until it hands it to the clipboard or a drag.
-    QMimeData *encode(int kind, const TileGroup &group) const;
+    // The caller owns the result until it hands it to the clipboard or a
+    // drag. Null when decoding would refuse the group, so that nothing this
+    // editor puts on the clipboard fails to paste; refusal says why.
+    QMimeData *encode(int kind, const TileGroup &group, Refusal *refusal = nullptr) const;
     bool hasFormat(int kind, const QMimeData *mime) const;
-    // The references are set only when the data is well formed.
+    // The references are set only when the data is well formed; refusal
+    // tells why data gave an empty buffer.
     PasteBuffer decode(int kind, const QMimeData *mime, int &referenceX, int &referenceY,
-                       qint16 &referenceZ) const;
+                       qint16 &referenceZ, Refusal *refusal = nullptr) const;
+    // Decoding takes time linear in the payload; the last payload decoded
+    // is remembered, so the same data (a drag entering the view again, a
+    // second paste) is not decoded again.
     PasteBuffer decodeBytes(int kind, const QByteArray &bytes, int &referenceX, int &referenceY,
-                            qint16 &referenceZ) const;
+                            qint16 &referenceZ, Refusal *refusal = nullptr) const;
+
+    // How many payloads have been parsed since creation, for measuring.
+    qint64 payloadsParsed() const { return m_payloadsParsed; }
 
 private:
+    struct Decoded {
+        PasteBuffer buffer;
+        int referenceX = 0;
+        int referenceY = 0;
+        qint16 referenceZ = 0;
+        Refusal refusal = Refusal::Malformed;
+    };
+    Decoded parse(int kind, const QByteArray &bytes) const;
+
     const TileData *m_tileData;
+    mutable int m_lastKind = -1;
+    mutable QByteArray m_lastBytes;
+    mutable Decoded m_last;
+    mutable qint64 m_payloadsParsed = 0;
 };

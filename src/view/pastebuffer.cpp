@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+PasteBuffer PasteBuffer::fromOrderedCells(QHash<qint32, QList<Tile>> cells)
+{
+    PasteBuffer buffer;
+    buffer.m_cells = std::move(cells);
+    return buffer;
+}
+
 void PasteBuffer::insert(const Tile &t)
 {
     QList<Tile> &cell = m_cells[TileGroup::key(t.x, t.y)];

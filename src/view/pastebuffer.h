@@ -12,6 +12,11 @@
 class PasteBuffer
 {
 public:
+    PasteBuffer() = default;
+    // Takes whole cells whose tiles are already in draw order, without
+    // inserting them one by one.
+    static PasteBuffer fromOrderedCells(QHash<qint32, QList<Tile>> cells);
+
     void insert(const Tile &t);
     void clear() { m_cells.clear(); }
 

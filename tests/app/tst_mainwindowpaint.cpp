@@ -4,19 +4,28 @@
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "gamedatafiles.h"
+#include "inputdialoganswerer.h"
+#include "messagerecorder.h"
+#include "mltwriter.h"
 #include "palette/palette.h"
 #include "palette/palettetile.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
+#include "view/mimemgr.h"
+#include "view/tilegroup.h"
 #include "view/undomgr.h"
 
+#include <QClipboard>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -32,10 +41,37 @@ PaletteTile staticEntry()
     return e;
 }
 
+QPoint cellPoint(GLWidget *view, int x, int y)
+{
+    const QPoint s = view->viewGeometry().cellPosition(x, y);
+    return view->viewGeometry().worldToWidget(QPointF(s.x(), s.y() - 22)).toPoint();
+}
+
 QPoint centerPoint(GLWidget *view)
 {
-    const QPoint s = view->viewGeometry().cellPosition(CenterX, CenterY);
-    return view->viewGeometry().worldToWidget(QPointF(s.x(), s.y() - 22)).toPoint();
+    return cellPoint(view, CenterX, CenterY);
+}
+
+// Moves the pointer onto point and clicks there, as a user would.
+void clickAt(GLWidget *view, QPoint point, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseMove(view, point + QPoint(2, 1));
+    QTest::mouseMove(view, point);
+    QTest::mouseClick(view, Qt::LeftButton, modifiers, point);
+}
+
+// Chooses path in the next file dialog.
+void answerNextFileDialog(const QString &path)
+{
+    QTimer::singleShot(10, [path] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerNextFileDialog(path);
+            return;
+        }
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
 }
 }
 
@@ -105,6 +141,128 @@ private slots:
         emit window.palette()->stopPainting();
         QVERIFY(!malas->view()->isPainting());
         QVERIFY(!ilshenar->view()->isPainting());
+    }
+
+    // A paste (Ctrl+V, Insert item, Insert MLT) while painting ends painting
+    // as Escape does: the group is placed once, by the paste rules (Shift
+    // keeps its copied altitude), and the next click places nothing.
+    void pasteEndsPainting_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("pastedZ");
+        // On the clipboard: copied at ground 20, standing 5 above it.
+        QTest::newRow("Ctrl+V") << QStringLiteral("paste") << 25;
+        QTest::newRow("Insert item") << QStringLiteral("item") << 0;
+        // An MLT part at altitude 5 over a reference at altitude 0.
+        QTest::newRow("Insert MLT") << QStringLiteral("mlt") << 5;
+    }
+
+    void pasteEndsPainting()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, pastedZ);
+        MainWindow window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.openScroll(3);
+        GLScroll *malas = window.window(3);
+        QVERIFY(malas);
+        QVERIFY(QTest::qWaitForWindowExposed(malas->view()));
+        malas->setEditStatics(true);
+        window.workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(malas->parentWidget()));
+        // The shortcuts reach an active window only.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        GLWidget *view = malas->view();
+        view->grabFramebuffer();
+        Facet *facet = view->facet();
+        const auto placed = [facet](int dx) {
+            return facet->block(CenterX + dx, CenterY, 0)->statics(CenterX + dx, CenterY);
+        };
+
+        // Painting an entry that keeps to the ground.
+        PaletteTile entry = staticEntry();
+        entry.noHeight = true;
+        emit window.palette()->setPainting(entry);
+        QVERIFY(view->isPainting());
+        clickAt(view, centerPoint(view));
+        QCOMPARE(placed(0).size(), 1);
+
+        MessageRecorder messages;
+        if (command == QStringLiteral("paste")) {
+            TileGroup group;
+            group.referenceZ = 20;
+            Tile t(quint16(GameDataFiles::StaticId), 0, 5, 1, nullptr);
+            group.add(t);
+            QGuiApplication::clipboard()->setMimeData(view->mimeManager()->encode(1, group));
+            QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+        } else if (command == QStringLiteral("item")) {
+            answerNextIntDialog(GameDataFiles::StaticId);
+            QTest::keyClick(&window, Qt::Key_Insert);
+        } else {
+            MltWriter mlt;
+            MltWriter::Record part;
+            part.id = GameDataFiles::StaticId;
+            part.z = 5;
+            mlt.add(part);
+            const QString path = m_dir->filePath(QStringLiteral("one.mlt"));
+            QVERIFY(mlt.write(path));
+            answerNextFileDialog(path);
+            window.insertMLT();
+        }
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(!view->isPainting());
+        QVERIFY(view->isPasting());
+
+        const QPoint target = cellPoint(view, CenterX + 2, CenterY);
+        clickAt(view, target, Qt::ShiftModifier);
+        QVERIFY(!view->isPasting());
+        QVERIFY(!view->isPainting());
+        QCOMPARE(placed(2).size(), 1);
+        QCOMPARE(int(placed(2).first().z), pastedZ);
+        QCOMPARE(view->undoManager()->undoStack().size(), 2);
+
+        // Neither the group nor the painted entry is placed again.
+        clickAt(view, cellPoint(view, CenterX + 4, CenterY));
+        clickAt(view, target);
+        QVERIFY(placed(4).isEmpty());
+        QCOMPARE(placed(2).size(), 1);
+        QCOMPARE(placed(0).size(), 1);
+        QCOMPARE(view->undoManager()->undoStack().size(), 2);
+    }
+
+    // An MLT whose parts stack beyond what a paste takes in one cell is not
+    // inserted, and the user is told why.
+    void crowdedMltIsRefusedWithAMessage()
+    {
+        MainWindow window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.openScroll(3);
+        GLScroll *malas = window.window(3);
+        QVERIFY(malas);
+        malas->setEditStatics(true);
+        window.workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(malas->parentWidget()));
+
+        MltWriter mlt;
+        for (int i = 0; i <= MimeMgr::MaxTilesPerCell; ++i) {
+            MltWriter::Record part;
+            part.id = GameDataFiles::StaticId;
+            part.z = qint16(i % 100);
+            mlt.add(part);
+        }
+        const QString path = m_dir->filePath(QStringLiteral("crowded.mlt"));
+        QVERIFY(mlt.write(path));
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        MessageRecorder messages;
+        answerNextFileDialog(path);
+        window.insertMLT();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Nothing was inserted. ")
+                                               + MimeMgr::refusalText(MimeMgr::Refusal::CrowdedCell)});
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(!malas->view()->isPasting());
     }
 
     void choiceWithoutAWindowDoesNothing()

@@ -155,10 +155,14 @@ private slots:
 
         window.openScroll(2);
         QVERIFY(window.window(2)->goTo(70, 900));
+        const qint64 before = image.cellsComputed();
         emit panel->sigCenterRequest();
         const QPoint position = window.window(2)->position();
         // The facet is narrower than the radar, so only the rows move.
         QCOMPARE(QPoint(image.left(), image.top()), QPoint(0, position.y() - 50));
+        // Each cell of the new view is computed once: 104 columns of the
+        // facet, 100 rows.
+        QCOMPARE(image.cellsComputed() - before, qint64(104 * 100));
     }
 
     void newLocationsRefreshTheShownRadars()

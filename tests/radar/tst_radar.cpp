@@ -128,6 +128,18 @@ private:
         return corner;
     }
 
+    // Every pixel shows the colour of its cell at the current view.
+    void verifyShownView()
+    {
+        const RadarImage &image = radar()->radarImage();
+        QCOMPARE(image.image().size(), QSize(200, 100));
+        for (int py = 0; py < 100; ++py) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.image().constScanLine(py));
+            for (int px = 0; px < 200; ++px)
+                QCOMPARE(line[px], m_facet->radarColor(image.left() + px, image.top() + py, 0));
+        }
+    }
+
     // The widget pixel of a cell's centre at the current view.
     QPoint pixelOf(QPoint cell) const
     {
@@ -280,6 +292,28 @@ private slots:
         answerNextInputDialog(answer);
         middleClickChoose([](QMenu *menu) { clickEntry(menu, QStringLiteral("Goto")); });
         QCOMPARE(corner(), expected);
+    }
+
+    void gotoComputesEachCellOnce_data()
+    {
+        QTest::addColumn<QPoint>("cell");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("far") << QPoint(300, 3000) << QPoint(200, 2950);
+        QTest::newRow("overlapping the view") << QPoint(130, 70) << QPoint(30, 20);
+        QTest::newRow("one axis only") << QPoint(100, 3000) << QPoint(0, 2950);
+        QTest::newRow("where it is") << QPoint(100, 50) << QPoint(0, 0);
+        QTest::newRow("clamped at the east edge") << QPoint(555, 4090) << QPoint(360, 3996);
+    }
+
+    void gotoComputesEachCellOnce()
+    {
+        QFETCH(QPoint, cell);
+        QFETCH(QPoint, expected);
+        const qint64 before = radar()->radarImage().cellsComputed();
+        m_panel->GoTo(cell);
+        QCOMPARE(radar()->radarImage().cellsComputed() - before, qint64(200 * 100));
+        QCOMPARE(corner(), expected);
+        verifyShownView();
     }
 
     void centerToMap()

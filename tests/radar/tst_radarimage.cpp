@@ -145,15 +145,16 @@ private slots:
         QTest::addColumn<int>("to");
         QTest::addColumn<qint64>("computed");
         // The view is 40 x 30 pixels.
-        QTest::newRow("right by 5") << true << 1 << 10 << 15 << qint64(5 * 30);
-        QTest::newRow("left by 5") << true << 1 << 15 << 10 << qint64(5 * 30);
-        QTest::newRow("right by the width") << true << 1 << 10 << 50 << qint64(40 * 30);
-        QTest::newRow("left by 39") << true << 1 << 50 << 11 << qint64(39 * 30);
-        QTest::newRow("right by 3 at scale 4") << true << 4 << 20 << 23 << qint64(3 * 8);
-        QTest::newRow("down by 5") << false << 1 << 10 << 15 << qint64(40 * 5);
-        QTest::newRow("up by 7 at scale 2") << false << 2 << 30 << 23 << qint64(20 * 7);
-        QTest::newRow("down by the height") << false << 1 << 0 << 30 << qint64(40 * 30);
-        QTest::newRow("no move") << false << 1 << 10 << 10 << qint64(0);
+        QTest::addColumn<bool>("rebuilds");
+        QTest::newRow("right by 5") << true << 1 << 10 << 15 << qint64(5 * 30) << false;
+        QTest::newRow("left by 5") << true << 1 << 15 << 10 << qint64(5 * 30) << false;
+        QTest::newRow("right by the width") << true << 1 << 10 << 50 << qint64(40 * 30) << true;
+        QTest::newRow("left by 39") << true << 1 << 50 << 11 << qint64(39 * 30) << false;
+        QTest::newRow("right by 3 at scale 4") << true << 4 << 20 << 23 << qint64(3 * 8) << false;
+        QTest::newRow("down by 5") << false << 1 << 10 << 15 << qint64(40 * 5) << false;
+        QTest::newRow("up by 7 at scale 2") << false << 2 << 30 << 23 << qint64(20 * 7) << false;
+        QTest::newRow("down by the height") << false << 1 << 0 << 30 << qint64(40 * 30) << true;
+        QTest::newRow("no move") << false << 1 << 10 << 10 << qint64(0) << false;
     }
 
     void shift()
@@ -163,6 +164,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(qint64, computed);
+        QFETCH(bool, rebuilds);
         const QSize widget(40, 30);
         RadarImage radar(m_facet.get(), 0);
         radar.setScale(scale);
@@ -171,6 +173,7 @@ private slots:
             radar.shiftHorizontal(from, widget);
         else
             radar.shiftVertical(from, widget);
+        QCOMPARE(horizontal ? radar.shiftRebuildsHorizontally(to) : radar.shiftRebuildsVertically(to), rebuilds);
         const qint64 before = radar.cellsComputed();
         if (horizontal)
             radar.shiftHorizontal(to, widget);
@@ -206,6 +209,7 @@ private slots:
         radar.resize(from);
         radar.shiftHorizontal(7, from);
         radar.shiftVertical(9, from);
+        QVERIFY(!radar.resizeRebuilds(to));
         const qint64 before = radar.cellsComputed();
         radar.resize(to);
         QCOMPARE(radar.cellsComputed() - before, computed);
@@ -216,9 +220,29 @@ private slots:
     {
         RadarImage radar(m_facet.get(), 0);
         QVERIFY(radar.image().isNull());
+        QVERIFY(!radar.resizeRebuilds(QSize(0, 15)));
+        QVERIFY(radar.resizeRebuilds(QSize(25, 15)));
+        QVERIFY(radar.shiftRebuildsHorizontally(3));
         radar.resize(QSize(25, 15));
         QCOMPARE(radar.cellsComputed(), qint64(25 * 15));
         verifyImage(radar, QSize(25, 15));
+    }
+
+    void moveToComputesNothing()
+    {
+        const QSize widget(25, 15);
+        RadarImage radar(m_facet.get(), 0);
+        radar.resize(widget);
+        const qint64 before = radar.cellsComputed();
+        radar.moveTo(40, 700);
+        QCOMPARE(radar.cellsComputed(), before);
+        QVERIFY(radar.image().isNull());
+        QCOMPARE(QPoint(radar.left(), radar.top()), QPoint(40, 700));
+        // Nothing of the old corner's pixels may be moved into the new view.
+        QVERIFY(radar.resizeRebuilds(widget));
+        radar.rebuild(widget);
+        QCOMPARE(radar.cellsComputed() - before, qint64(25 * 15));
+        verifyImage(radar, widget);
     }
 
     void limits()
@@ -250,8 +274,8 @@ private slots:
         // Scale 2 in a 200 x 100 pixel view: 100 columns and 50 rows.
         RadarImage radar(m_facet.get(), 0);
         radar.setScale(2);
-        radar.rebuild(QSize(200, 100));
-        QCOMPARE(radar.cornerFor(cell), corner);
+        QCOMPARE(radar.cornerFor(cell, QSize(200, 100)), corner);
+        QCOMPARE(radar.cellsComputed(), qint64(0));
     }
 
     void cellUnderPixel()

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -32,6 +33,18 @@ void hover(Rig &rig, QPoint point)
 {
     QTest::mouseMove(&rig.view, point + QPoint(2, 1));
     QTest::mouseMove(&rig.view, point);
+}
+
+// One QDataStream string as raw bytes: little-endian byte count, UTF-16LE.
+QByteArray str(const QString &text)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(quint32(text.size() * 2), bytes.data());
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
 }
 
 QMimeData *rawMime(const QString &type, const QByteArray &bytes)
@@ -196,14 +209,99 @@ private slots:
         editStatics(rig);
         QGuiApplication::clipboard()->setMimeData(
             rawMime(QStringLiteral("qx/statics"), QByteArray("\x06\x00\x00\x00\x31\x00\x2e\x00", 8)));
+        MessageRecorder messages;
         rig.view.paste();
-        QVERIFY(rig.view.isPasting());
-        QVERIFY(rig.view.pasteBuffer().isEmpty());
+        QVERIFY(!rig.view.isPasting());
+        QVERIFY(!rig.view.isPreviewShown());
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("Nothing was pasted. ")
+                             + MimeMgr::refusalText(MimeMgr::Refusal::Malformed)});
         hover(rig, rig.cellPoint(5, 100));
         QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(5, 100));
         QVERIFY(!rig.view.isPasting());
         QVERIFY(rig.statics(5, 100).isEmpty());
         QVERIFY(!rig.view.undoManager()->canUndo());
+    }
+
+    // A group that could not be pasted back is not put on the clipboard, and
+    // a cut of it leaves the tiles where they are; the user is told why.
+    void crowdedCellIsNotCopied()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &statics) {
+            // Tiles that differ, since the selection holds each tile once.
+            for (int i = 0; i <= MimeMgr::MaxTilesPerCell; ++i)
+                statics.addStatic(5, 100, quint16(1300 + i / 200), qint8(i % 200 - 100));
+            statics.addStatic(6, 100, 1300, 0);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        const QList<Tile> crowded = rig.statics(5, 100);
+        QCOMPARE(crowded.size(), MimeMgr::MaxTilesPerCell + 1);
+        for (const Tile &t : crowded)
+            rig.view.selection().add(t);
+        rig.view.selection().add(rig.staticAt(6, 100));
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        MessageRecorder messages;
+        const QString why = MimeMgr::refusalText(MimeMgr::Refusal::CrowdedCell);
+
+        rig.view.copy();
+        rig.view.cut();
+        QCOMPARE(messages.messages().size(), 2);
+        QCOMPARE(messages.messages().at(0).title, QStringLiteral("Copy"));
+        QCOMPARE(messages.messages().at(1).title, QStringLiteral("Cut"));
+        for (const Messages::Request &m : messages.messages())
+            QVERIFY2(m.text.endsWith(why), qPrintable(m.text));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QCOMPARE(rig.statics(5, 100).size(), MimeMgr::MaxTilesPerCell + 1);
+        QCOMPARE(rig.statics(6, 100).size(), 1);
+        QVERIFY(!rig.view.undoManager()->canUndo());
+
+        // Short of the limit, the same cell travels.
+        messages.clear();
+        rig.view.selection().remove(crowded.first());
+        rig.view.copy();
+        QVERIFY(messages.messages().isEmpty());
+        rig.view.paste();
+        QCOMPARE(rig.view.pasteBuffer().tileCount(), MimeMgr::MaxTilesPerCell + 1);
+    }
+
+    // A drag's data is decoded when it first enters the view; leaving and
+    // entering again reuses it. Data that cannot be pasted is refused with
+    // a word in the status bar.
+    void dragIsDecodedOncePerDrag()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &statics) { statics.addStatic(5, 100, 1300, 0); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(5, 100));
+        std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
+            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+        const qint64 parsed = rig.view.mimeManager()->payloadsParsed();
+        const QPoint point = rig.cellPoint(6, 101);
+        for (int i = 0; i < 3; ++i) {
+            QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&rig.view, &enter);
+            QVERIFY(enter.isAccepted());
+            QVERIFY(rig.view.isPreviewShown());
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(&rig.view, &leave);
+            QVERIFY(!rig.view.isPreviewShown());
+        }
+        QVERIFY(dropAt(&rig.view, point, data.get(), Qt::CopyAction) != Qt::IgnoreAction);
+        QCOMPARE(rig.view.mimeManager()->payloadsParsed() - parsed, qint64(1));
+        QCOMPARE(rig.statics(6, 101).size(), 1);
+
+        QByteArray crowded = str(QStringLiteral("1.0")) + str(QStringLiteral("0:0:0"));
+        crowded += str(QStringLiteral("1300:0:0:0:0:1:1")).repeated(MimeMgr::MaxTilesPerCell + 1);
+        std::unique_ptr<QMimeData> refused(rawMime(QStringLiteral("qx/statics"), crowded));
+        QSignalSpy status(&rig.view, &GLWidget::statusBarText);
+        QCOMPARE(dropAt(&rig.view, point, refused.get(), Qt::CopyAction), Qt::IgnoreAction);
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().first().toString(),
+                 QStringLiteral("Drop refused: ") + MimeMgr::refusalText(MimeMgr::Refusal::CrowdedCell));
+        QVERIFY(!rig.view.isPreviewShown());
+        QCOMPARE(rig.statics(6, 101).size(), 1);
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
     }
 
     void cutOnlyInStaticsEditing()

@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -36,6 +38,36 @@ Tile staticTile(int id, int x, int y, int z, int hue = 0)
     t.x = x;
     t.y = y;
     return t;
+}
+
+// A payload of tiles filling up to 64 KiB short of MimeMgr::MaxPayloadBytes
+// (room for a last tile or cell a case adds), the ASCII text of tile i given
+// by tileText(i). Written directly, since the payloads are large.
+QByteArray fullPayload(const std::function<QByteArray(int)> &tileText, int &tiles)
+{
+    QByteArray bytes = str(QStringLiteral("1.0")) + str(QStringLiteral("0:0:0"));
+    bytes.reserve(MimeMgr::MaxPayloadBytes);
+    for (tiles = 0;; ++tiles) {
+        const QByteArray text = tileText(tiles);
+        const qsizetype at = bytes.size();
+        if (at + 4 + 2 * text.size() > MimeMgr::MaxPayloadBytes - 64 * 1024)
+            return bytes;
+        bytes.resize(at + 4 + 2 * text.size());
+        char *out = bytes.data() + at;
+        qToLittleEndian<quint32>(quint32(text.size() * 2), out);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            out[4 + 2 * i] = text.at(i);
+            out[5 + 2 * i] = 0;
+        }
+    }
+}
+
+// The text form id:x:y:z:0:tag:1 of a static.
+QByteArray staticText(int id, int x, int y, int z, int tag)
+{
+    const char colon = ':';
+    return QByteArray::number(id) + colon + QByteArray::number(x) + colon + QByteArray::number(y) + colon
+           + QByteArray::number(z) + ":0:" + QByteArray::number(tag) + ":1";
 }
 
 // The group Selection::group builds for statics at (10, 20, z 5) and
@@ -146,6 +178,47 @@ private slots:
         QTest::newRow("terrain tile in statics data") << head + str(QStringLiteral("3:0:0:2:0:1:0"));
         QTest::newRow("kind 5") << head + str(QStringLiteral("3:0:0:2:0:1:5"));
         QTest::newRow("one bad tile among good ones") << head + tile + str(QStringLiteral("1:0:0:2:0:1:9")) + tile;
+        QTest::newRow("empty section") << head + str(QStringLiteral("1300::0:2:0:1:1"));
+        QTest::newRow("sign alone") << head + str(QStringLiteral("1300:-:0:2:0:1:1"));
+        QTest::newRow("two signs") << head + str(QStringLiteral("1300:--1:0:2:0:1:1"));
+        QTest::newRow("space inside a number") << head + str(QStringLiteral("13 00:0:0:2:0:1:1"));
+        QTest::newRow("trailing colon") << head + str(QStringLiteral("1300:0:0:2:0:1:1:"));
+        QTest::newRow("digits beyond any bound")
+            << head + str(QStringLiteral("1300:0:0:%1:0:1:1").arg(QString(60, u'9')));
+        QTest::newRow("arabic-indic digit") << head + str(QStringLiteral("1300:0:0:\u0662:0:1:1"));
+        QTest::newRow("version with a space") << str(QStringLiteral("1.0 ")) + str(QStringLiteral("1:2:3")) + tile;
+    }
+
+    void numbersReadAsIntegerText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("z");
+        QTest::newRow("plain") << QStringLiteral("1300:-4:0:7:0:1:1") << -4 << 7;
+        QTest::newRow("plus sign") << QStringLiteral("1300:+4:0:+7:0:1:1") << 4 << 7;
+        QTest::newRow("white space around") << QStringLiteral(" 1300:\t-4 : 0:7 :0:1:1 ") << -4 << 7;
+        QTest::newRow("leading zeros") << QStringLiteral("1300:0004:0:-0007:0:1:1") << 4 << -7;
+        QTest::newRow("bounds") << QStringLiteral("65535:-32768:32767:-32768:65535:-32768:1") << -32768 << -32768;
+    }
+
+    void numbersReadAsIntegerText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, x);
+        QFETCH(int, z);
+        MimeMgr mime(nullptr);
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        MimeMgr::Refusal refusal = MimeMgr::Refusal::Malformed;
+        const PasteBuffer buffer = mime.decodeBytes(
+            1, str(QStringLiteral("1.0")) + str(QStringLiteral(" -5 : +6:-7")) + str(text), rx, ry, rz, &refusal);
+        QCOMPARE(refusal, MimeMgr::Refusal::None);
+        QCOMPARE(QList<int>({rx, ry, int(rz)}), QList<int>({-5, 6, -7}));
+        QCOMPARE(buffer.tileCount(), 1);
+        const Tile t = buffer.cells().cbegin().value().first();
+        QCOMPARE(t.x, x);
+        QCOMPARE(int(t.z), z);
+        QCOMPARE(int(t.sortZ), z);
     }
 
     void malformedPayloadGivesEmptyBuffer()
@@ -154,7 +227,9 @@ private slots:
         MimeMgr mime(nullptr);
         int rx = 77, ry = 78;
         qint16 rz = 79;
-        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz).isEmpty());
+        MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
+        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz, &refusal).isEmpty());
+        QCOMPARE(refusal, MimeMgr::Refusal::Malformed);
         QCOMPARE(rx, 77);
         QCOMPARE(ry, 78);
         QCOMPARE(rz, qint16(79));
@@ -180,8 +255,13 @@ private slots:
         MimeMgr mime(nullptr);
         int rx = 0, ry = 0;
         qint16 rz = 0;
-        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz).isEmpty());
-        QCOMPARE(mime.decodeBytes(1, bytes.left(bytes.size() - lastSize), rx, ry, rz).tileCount(), tiles - 1);
+        MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
+        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz, &refusal).isEmpty());
+        QCOMPARE(refusal, MimeMgr::Refusal::TooLarge);
+        QCOMPARE(mime.payloadsParsed(), qint64(0));
+        QCOMPARE(mime.decodeBytes(1, bytes.left(bytes.size() - lastSize), rx, ry, rz, &refusal).tileCount(),
+                 tiles - 1);
+        QCOMPARE(refusal, MimeMgr::Refusal::None);
     }
 
     void crowdedCellIsRefused()
@@ -191,9 +271,161 @@ private slots:
         MimeMgr mime(nullptr);
         int rx = 0, ry = 0;
         qint16 rz = 0;
-        QCOMPARE(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell), rx, ry, rz).tileCount(),
+        MimeMgr::Refusal refusal = MimeMgr::Refusal::Malformed;
+        QCOMPARE(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell), rx, ry, rz, &refusal)
+                     .tileCount(),
                  int(MimeMgr::MaxTilesPerCell));
-        QVERIFY(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell + 1), rx, ry, rz).isEmpty());
+        QCOMPARE(refusal, MimeMgr::Refusal::None);
+        QVERIFY(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell + 1), rx, ry, rz, &refusal)
+                    .isEmpty());
+        QCOMPARE(refusal, MimeMgr::Refusal::CrowdedCell);
+        // Tiles of tag 0 are left out, so they do not count.
+        QCOMPARE(mime.decodeBytes(1,
+                                  head + tile.repeated(MimeMgr::MaxTilesPerCell)
+                                      + str(QStringLiteral("1300:1:1:2:0:0:1")),
+                                  rx, ry, rz, &refusal)
+                     .tileCount(),
+                 int(MimeMgr::MaxTilesPerCell));
+        QCOMPARE(refusal, MimeMgr::Refusal::None);
+    }
+
+    // Whatever encode gives decodes again; what decoding would refuse is not
+    // encoded at all.
+    void encodeRefusesWhatWouldNotPaste_data()
+    {
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("tilesPerCell");
+        QTest::addColumn<int>("deletedPerCell");
+        QTest::addColumn<MimeMgr::Refusal>("refusal");
+        QTest::newRow("full cell") << 1 << int(MimeMgr::MaxTilesPerCell) << 0 << MimeMgr::Refusal::None;
+        QTest::newRow("one tile too many") << 1 << int(MimeMgr::MaxTilesPerCell) + 1 << 0
+                                           << MimeMgr::Refusal::CrowdedCell;
+        QTest::newRow("crowded by deleted tiles") << 1 << int(MimeMgr::MaxTilesPerCell) << 5
+                                                  << MimeMgr::Refusal::None;
+        QTest::newRow("crowded cell among others") << 9 << int(MimeMgr::MaxTilesPerCell) + 1 << 0
+                                                   << MimeMgr::Refusal::CrowdedCell;
+        // About 40 bytes a tile.
+        QTest::newRow("too large") << 1000 << 500 << 0 << MimeMgr::Refusal::TooLarge;
+    }
+
+    void encodeRefusesWhatWouldNotPaste()
+    {
+        QFETCH(int, cells);
+        QFETCH(int, tilesPerCell);
+        QFETCH(int, deletedPerCell);
+        QFETCH(MimeMgr::Refusal, refusal);
+        TileGroup group;
+        group.referenceZ = 4;
+        for (int c = 0; c < cells; ++c) {
+            for (int i = 0; i < tilesPerCell + deletedPerCell; ++i) {
+                Tile t = staticTile(1300 + i % 7, c % 100 - 50, c / 100, i % 120);
+                t.tag = i < tilesPerCell ? 1 : 0;
+                group.add(t);
+            }
+        }
+        MimeMgr mime(nullptr);
+        MimeMgr::Refusal why = MimeMgr::Refusal::Malformed;
+        std::unique_ptr<QMimeData> data(mime.encode(1, group, &why));
+        QCOMPARE(why, refusal);
+        QCOMPARE(data == nullptr, refusal != MimeMgr::Refusal::None);
+        QVERIFY(!MimeMgr::refusalText(MimeMgr::Refusal::CrowdedCell).isEmpty());
+        if (!data)
+            return;
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        QCOMPARE(mime.decode(1, data.get(), rx, ry, rz, &why).tileCount(), cells * tilesPerCell);
+        QCOMPARE(why, MimeMgr::Refusal::None);
+        QCOMPARE(rz, qint16(4));
+    }
+
+    // The last payload is kept: the same bytes again (a drag entering the
+    // view again) give the same result without being parsed again.
+    void samePayloadIsParsedOnce()
+    {
+        MimeMgr mime(nullptr);
+        std::unique_ptr<QMimeData> data(mime.encode(1, twoStatics()));
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        const PasteBuffer first = mime.decode(1, data.get(), rx, ry, rz);
+        QCOMPARE(mime.payloadsParsed(), qint64(1));
+        rx = ry = rz = -1;
+        const PasteBuffer again = mime.decode(1, data.get(), rx, ry, rz);
+        QCOMPARE(mime.payloadsParsed(), qint64(1));
+        QCOMPARE(again.cells(), first.cells());
+        QCOMPARE(QList<int>({rx, ry, int(rz)}), QList<int>({10, 20, 3}));
+
+        // Equal bytes from another copy are the same payload.
+        const QByteArray copy(data->data(QStringLiteral("qx/statics")).constData(),
+                              data->data(QStringLiteral("qx/statics")).size());
+        QCOMPARE(mime.decodeBytes(1, copy, rx, ry, rz).tileCount(), 2);
+        QCOMPARE(mime.payloadsParsed(), qint64(1));
+
+        // Another kind or other bytes are parsed, and a refusal is kept too.
+        MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
+        QVERIFY(mime.decodeBytes(0, copy, rx, ry, rz, &refusal).isEmpty());
+        QCOMPARE(refusal, MimeMgr::Refusal::Malformed);
+        QCOMPARE(mime.payloadsParsed(), qint64(2));
+        QVERIFY(mime.decodeBytes(0, copy, rx, ry, rz, &refusal).isEmpty());
+        QCOMPARE(refusal, MimeMgr::Refusal::Malformed);
+        QCOMPARE(mime.payloadsParsed(), qint64(2));
+        TileGroup moved = twoStatics();
+        moved.referenceZ = 4;
+        QCOMPARE(mime.decodeBytes(1, MimeMgr::encodeBytes(moved), rx, ry, rz).tileCount(), 2);
+        QCOMPARE(rz, qint16(4));
+        QCOMPARE(mime.payloadsParsed(), qint64(3));
+    }
+
+    // Full-size payloads of every shape decode in time linear in their size.
+    // The budget is far above what linear decoding needs even in the
+    // sanitizer build, and far below what quadratic work on 16 MiB takes.
+    void hostilePayloadIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<MimeMgr::Refusal>("refusal");
+        const auto text = staticText;
+        int tiles = 0;
+        // Cells of y 0 are left free for the crowded cell one case adds.
+        const QByteArray cellEach
+            = fullPayload([&](int i) { return text(1300, i % 30000 - 15000, i / 30000 + 1, 2, 1); }, tiles);
+        QTest::newRow("a cell each") << cellEach << tiles << MimeMgr::Refusal::None;
+        QTest::newRow("bad last tile") << cellEach + str(QStringLiteral("1300:0:0:2:0:1:x")) << 0
+                                       << MimeMgr::Refusal::Malformed;
+        QTest::newRow("crowded last cell")
+            << cellEach + str(QString::fromLatin1(text(1300, 7, 0, 2, 1))).repeated(MimeMgr::MaxTilesPerCell + 1)
+            << 0 << MimeMgr::Refusal::CrowdedCell;
+        // Each cell filled to the limit, every tile drawn before the ones
+        // already there.
+        QByteArray bytes = fullPayload(
+            [&](int i) { return text(1300 + i % 9, (i / 1024) % 30000, i / 1024 / 30000, 100 - i % 1024 / 8, 1); },
+            tiles);
+        QTest::newRow("full cells in reverse draw order") << bytes << tiles << MimeMgr::Refusal::None;
+        bytes = fullPayload([&](int) { return text(1300, 1, 1, 2, 0); }, tiles);
+        QTest::newRow("all deleted") << bytes << 0 << MimeMgr::Refusal::None;
+        // Strings of the longest length allowed, mostly white space.
+        const QByteArray pad(50, ' ');
+        bytes = fullPayload([&](int i) { return pad + text(1300, i % 30000, i / 30000, 2, 1) + pad; }, tiles);
+        QTest::newRow("longest strings") << bytes << tiles << MimeMgr::Refusal::None;
+    }
+
+    void hostilePayloadIsBounded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, tiles);
+        QFETCH(MimeMgr::Refusal, refusal);
+        QVERIFY(bytes.size() > MimeMgr::MaxPayloadBytes - 1024 * 1024);
+        QVERIFY(bytes.size() <= MimeMgr::MaxPayloadBytes);
+        MimeMgr mime(nullptr);
+        int rx = 0, ry = 0;
+        qint16 rz = 0;
+        MimeMgr::Refusal why = MimeMgr::Refusal::None;
+        // Processor time, so that other work on the machine does not count.
+        const std::clock_t start = std::clock();
+        const PasteBuffer buffer = mime.decodeBytes(1, bytes, rx, ry, rz, &why);
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        QCOMPARE(why, refusal);
+        QCOMPARE(buffer.tileCount(), tiles);
+        QVERIFY2(seconds < 8, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     }
 
     void otherLayerTypeDecodesEmpty()
