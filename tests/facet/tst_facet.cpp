@@ -11,10 +11,13 @@
 #include "tiledatawriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -210,6 +213,102 @@ private slots:
                 count += int(block->cellStatics(x, y).size());
         }
         QCOMPARE(count, 3);
+    }
+
+    // Crowded blocks load in O(n log n): a cell of 40,000 records once took
+    // seconds with one linear search per record. The order is the one that
+    // inserting the records one by one gives (checked against that for the
+    // smaller rows), and a radar pass over the block reads it only once.
+    void crowdedStatics_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("altitudeStep");
+        QTest::addColumn<bool>("insideBlock");
+        QTest::newRow("one cell, 40,000 equal statics") << 40000 << 1 << 0 << true;
+        QTest::newRow("one cell, 40,000 rising altitudes") << 40000 << 1 << 1 << true;
+        QTest::newRow("one cell, 40,000 falling altitudes") << 40000 << 1 << -1 << true;
+        QTest::newRow("64 cells, 40,000 mixed altitudes") << 40000 << 64 << 37 << true;
+        QTest::newRow("40,000 records outside the block") << 40000 << 1 << 0 << false;
+        QTest::newRow("one cell, 2,000 mixed tile data") << 2000 << 1 << 53 << true;
+        QTest::newRow("4 cells, 2,000 mixed tile data") << 2000 << 4 << 11 << true;
+    }
+
+    void crowdedStatics()
+    {
+        QFETCH(int, records);
+        QFETCH(int, cells);
+        QFETCH(int, altitudeStep);
+        QFETCH(bool, insideBlock);
+        QTemporaryDir dir;
+        // Ids 0-15 differ in background flag and height, so every draw order bias occurs.
+        TileDataWriter tileDataWriter;
+        for (int id = 0; id < 16; ++id)
+            tileDataWriter.setItem(id, quint32(id & 1), qint8(id & 2 ? 5 : 0), QStringLiteral("item"));
+        QVERIFY(tileDataWriter.write(dir.filePath(QStringLiteral("tiledata.mul"))));
+        TileData tileData;
+        QVERIFY(tileData.load(dir.filePath(QStringLiteral("tiledata.mul"))));
+
+        StaticsWriter statics(Width, Height);
+        for (int i = 0; i < records; ++i) {
+            const int cell = i % cells;
+            const qint8 x = insideBlock ? qint8(cell % 8) : qint8(8 + cell % 8);
+            statics.addRecord(0, StaticsWriter::record(quint16(i % 16), x, qint8(cell / 8),
+                                                       qint8(((i * altitudeStep) % 256 + 256) % 256 - 128)));
+        }
+        writeWorld(dir.path(), 2, sampleMap(), statics);
+        Facet facet(dir.path(), 2, &tileData, nullptr);
+
+        QElapsedTimer timer;
+        timer.start();
+        MapBlock *block = facet.block(0, 0, 0);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                facet.radarColor(x, y, 0);
+        }
+        QVERIFY(facet.block(7, 7, 0) == block);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+
+        int loaded = 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QList<Tile> &cell = block->cellStatics(x, y);
+                loaded += int(cell.size());
+                Tile top = block->terrainAt(x, y);
+                for (qsizetype k = 0; k < cell.size(); ++k) {
+                    if (k > 0)
+                        QVERIFY(Tile::lessThan(cell.at(k - 1), cell.at(k)));
+                    if (Tile::lessThan(top, cell.at(k)))
+                        top = cell.at(k);
+                }
+                QCOMPARE(block->topAt(x, y), top);
+            }
+        }
+        QCOMPARE(loaded, insideBlock ? records : 0);
+        if (records > 2000 || !insideBlock)
+            return;
+        // The same records inserted one at a time, each after its equals.
+        QList<Tile> expected[8][8];
+        const QByteArray bytes = statics.blockRecords(0);
+        for (int i = 0; i < records; ++i) {
+            const auto *r = reinterpret_cast<const uchar *>(bytes.constData()) + i * StaticsWriter::RecordBytes;
+            Tile tile(qFromLittleEndian<quint16>(r), qFromLittleEndian<quint16>(r + 5), qint8(r[4]), 1, &tileData);
+            tile.x = r[2];
+            tile.y = r[3];
+            tile.order = i;
+            QList<Tile> &cell = expected[r[2]][r[3]];
+            cell.insert(std::find_if(cell.begin(), cell.end(),
+                                     [&tile](const Tile &e) { return Tile::insertBefore(tile, e); }),
+                        tile);
+        }
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QList<Tile> &cell = block->cellStatics(x, y);
+                QCOMPARE(cell.size(), expected[x][y].size());
+                for (qsizetype k = 0; k < cell.size(); ++k)
+                    QCOMPARE(cell.at(k).order, expected[x][y].at(k).order);
+            }
+        }
     }
 
     void untrustedIndex_data()
