@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -197,16 +198,40 @@ void Facet::openPatchFiles(int set)
     openRead(patchSet.mapData);
 }
 
+// A number that occurs twice maps to its last position. Numbers outside the
+// facet name no block: they are left out (so a save never writes them back)
+// and counted in one warning per list. The list is read in chunks, so memory
+// stays bounded by the facet's size whatever the list's length.
 void Facet::readPatchList(const QString &path, QHash<int, int> &index)
 {
+    constexpr qint64 ChunkBytes = 64 * 1024;
     index.clear();
     QFile list(path);
     if (!list.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = list.readAll();
-    const int count = int(bytes.size() / 4);
-    for (int k = 0; k < count; ++k)
-        index.insert(int32At(bytes, qsizetype(k) * 4), k);
+    const qint64 blocks = qint64(m_blockWidth) * m_blockHeight;
+    qint64 ignored = 0;
+    int k = 0;
+    QByteArray bytes;
+    // Record numbers are ints: a list longer than that is read no further.
+    while (k < std::numeric_limits<int>::max() - ChunkBytes) {
+        const QByteArray chunk = list.read(ChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        qsizetype at = 0;
+        for (; at + 4 <= bytes.size(); at += 4, ++k) {
+            const qint32 number = int32At(bytes, at);
+            if (number >= 0 && number < blocks)
+                index.insert(number, k);
+            else
+                ++ignored;
+        }
+        bytes.remove(0, at);
+    }
+    if (ignored > 0)
+        qWarning("%s: %lld block numbers outside the facet ignored", qPrintable(QDir::toNativeSeparators(path)),
+                 ignored);
 }
 
 QByteArray Facet::baseMapBytes(int blockNumber)

@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -481,6 +483,113 @@ private slots:
         QVERIFY(facet->placeTile(0, 40, terrainTile(0, 40, 77, 0), 1));
         QVERIFY(facet->terrain(0, 40, tile, 1));
         QCOMPARE(tile.id, quint16(77));
+    }
+
+    // Patch lists written to hurt. Numbers outside the facet (2 x 512
+    // blocks here) are left out with one warning per list, a number given
+    // twice maps to its last position, and a difference save after one edit
+    // of each kind writes back only blocks of the facet.
+    void hostilePatchLists_data()
+    {
+        QTest::addColumn<QList<qint32>>("numbers");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QList<int>>("expected"); // block, record, block, record ...
+        QTest::addColumn<int>("ignored");
+        QTest::addColumn<int>("inside"); // distinct facet blocks in the list
+
+        // Every thousandth number is block k / 1000; the others lie past the facet.
+        QList<qint32> million(1000000);
+        for (int k = 0; k < million.size(); ++k)
+            million[k] = k % 1000 == 0 ? k / 1000 : 5000 + k;
+        QTest::newRow("1,000,000 numbers, most outside the facet")
+            << million << QByteArray() << QList<int>{0, 0, 7, 7000, 999, 999000} << 999000 << 1000;
+        QTest::newRow("negative and huge numbers")
+            << QList<qint32>{-1, 3, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 1024, 3, 1023}
+            << QByteArray() << QList<int>{3, 5, 1023, 6} << 4 << 2;
+        QTest::newRow("a number twice, outside numbers between")
+            << QList<qint32>{5, 2000000, 9, -7, 5} << QByteArray() << QList<int>{5, 4, 9, 2} << 2 << 2;
+        QTest::newRow("list cut inside a number") << QList<qint32>{7} << QByteArray("\x01\x02", 2)
+                                                  << QList<int>{7, 0} << 0 << 1;
+    }
+
+    void hostilePatchLists()
+    {
+        QFETCH(QList<qint32>, numbers);
+        QFETCH(QByteArray, tail);
+        QFETCH(QList<int>, expected);
+        QFETCH(int, ignored);
+        QFETCH(int, inside);
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2, sampleMap(), StaticsWriter(Width, Height));
+        QByteArray list(numbers.size() * 4, Qt::Uninitialized);
+        for (qsizetype k = 0; k < numbers.size(); ++k)
+            qToLittleEndian<qint32>(numbers.at(k), list.data() + 4 * k);
+        list += tail;
+        const auto writeFile = [&dir](const QString &name, const QByteArray &bytes, qint64 size) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.resize(size);
+        };
+        QVERIFY(writeFile(QStringLiteral("mapdifl2.mul"), list, list.size()));
+        QVERIFY(writeFile(QStringLiteral("stadifl2.mul"), list, list.size()));
+        // Sparse data files with a record for every position: only the
+        // expected blocks' records are written, each naming its block.
+        QFile mapData(dir.filePath(QStringLiteral("mapdif2.mul")));
+        QVERIFY(mapData.open(QIODevice::WriteOnly));
+        QVERIFY(mapData.resize(qint64(numbers.size()) * MapBlock::MapBytes));
+        for (qsizetype e = 0; e < expected.size(); e += 2) {
+            MapFileWriter one(1, 1);
+            one.setCell(0, 0, quint16(1 + expected.at(e)), 0);
+            QVERIFY(mapData.seek(qint64(expected.at(e + 1)) * MapBlock::MapBytes));
+            QCOMPARE(mapData.write(one.block(0)), qint64(MapBlock::MapBytes));
+        }
+        mapData.close();
+        QVERIFY(writeFile(QStringLiteral("stadifi2.mul"), QByteArray(), qint64(numbers.size()) * 12));
+        QVERIFY(writeFile(QStringLiteral("stadif2.mul"), QByteArray(), 0));
+
+        const QRegularExpression warning(QStringLiteral("block numbers outside the facet ignored"));
+        QTest::failOnWarning(warning);
+        if (ignored > 0) {
+            for (const char *name : {"mapdifl2.mul", "stadifl2.mul"})
+                QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("%1: %2 %3")
+                                                                  .arg(QDir::toNativeSeparators(dir.filePath(QLatin1String(name))))
+                                                                  .arg(ignored)
+                                                                  .arg(warning.pattern())));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        auto facet = open(dir.path(), 2);
+        QSet<int> patched;
+        for (qsizetype e = 0; e < expected.size(); e += 2) {
+            const int b = expected.at(e);
+            patched.insert(b);
+            Tile tile;
+            QVERIFY(facet->terrain(b / Height * 8, b % Height * 8, tile, 0));
+            QCOMPARE(tile.id, quint16(1 + b));
+        }
+
+        // One edit of each kind in block 1000, which no list names, then a difference save.
+        const int editY = (1000 - Height) * 8;
+        QVERIFY(facet->placeTile(8, editY, terrainTile(8, editY, 3, 0), 0));
+        QVERIFY(facet->placeTile(8, editY, staticTile(8, editY, 4, 0), 0));
+        facet->setSaveType(true);
+        QVERIFY(facet->save(0));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        const qint64 blocks = inside + 1;
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("mapdifl2.mul"))).size(), blocks * 4);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("mapdif2.mul"))).size(), blocks * MapBlock::MapBytes);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("stadifl2.mul"))).size(), blocks * 4);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("stadifi2.mul"))).size(), blocks * 12);
+
+        // The rewritten lists hold facet blocks only: reading them warns of nothing.
+        auto reread = open(dir.path(), 2);
+        Tile tile;
+        for (int b : std::as_const(patched)) {
+            QVERIFY(reread->terrain(b / Height * 8, b % Height * 8, tile, 0));
+            QCOMPARE(tile.id, quint16(1 + b));
+        }
+        QVERIFY(reread->terrain(8, editY, tile, 0));
+        QCOMPARE(tile.id, quint16(3));
+        QCOMPARE(ids(reread->block(8, editY, 0)->statics(8, editY)), QList<quint16>{4});
     }
 
     void otherMapPatchNames()
