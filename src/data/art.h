@@ -76,7 +76,7 @@ private:
         qint32 length = 0;
     };
 
-    QByteArray readEntry(QFile &file, const IndexEntry &entry) const;
+    QByteArray readEntry(QFile &file, const IndexEntry &entry, qint64 maxBytes) const;
     bool texmapEntry(int id, IndexEntry &entry, qint32 &extra) const;
     const quint32 *convert(const char *pixels, int width, int height, int textureWidth,
                            int textureHeight, const quint16 *hueColors, bool partialHue,
