@@ -513,6 +513,16 @@ bool Facet::save(int set)
         return false;
     m_saving = true;
     PatchSet &patchSet = m_sets[set];
+    // Work files an earlier save left when the editor died hold no edit and
+    // may fill the disk this save needs.
+    QStringList targets{m_map.fileName(), m_staidx.fileName(), m_statics.fileName()};
+    for (int s = 0; s < 2; ++s) {
+        if (!hasSet(s))
+            continue;
+        for (const char *kind : {"mapdifl", "mapdif", "stadifl", "stadifi", "stadif"})
+            targets << patchName(QLatin1String(kind), s);
+    }
+    SaveTransaction::removeStaleWork(targets);
     const bool map = !patchSet.modifiedMap.isEmpty();
     const bool statics = !patchSet.modifiedStatics.isEmpty();
     // The first failure ends the save: its message is shown once, and every
