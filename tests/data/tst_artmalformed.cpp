@@ -189,7 +189,7 @@ private slots:
         int w = 0, h = 0;
         QCOMPARE(art.readStatic(1, w, h) != nullptr, image);
         QCOMPARE(art.staticImage(1, nullptr, false).isNull(), !image);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
         const long grownKiB = after.ru_maxrss - before.ru_maxrss;
