@@ -155,6 +155,8 @@ Facet::~Facet()
     for (PatchSet &patchSet : m_sets) {
         for (const CacheEntry &entry : std::as_const(patchSet.cache))
             delete entry.block;
+        for (const CacheEntry &entry : std::as_const(patchSet.reserve))
+            delete entry.block;
     }
 }
 
@@ -332,6 +334,15 @@ MapBlock *Facet::block(int x, int y, int set)
         cached->used = ++patchSet.clock;
         return cached->block;
     }
+    const auto kept = patchSet.reserve.constFind(number);
+    if (kept != patchSet.reserve.cend()) {
+        MapBlock *block = kept->block;
+        patchSet.reserveStatics -= block->staticsCount();
+        patchSet.reserve.erase(kept);
+        patchSet.cache.insert(number, {block, ++patchSet.clock, false});
+        evict(set);
+        return block;
+    }
     auto *block = new MapBlock(number, x / 8, y / 8, mapBytes(number, set), staticsBytes(number, set),
                                m_tileData);
     patchSet.cache.insert(number, {block, ++patchSet.clock, false});
@@ -357,9 +368,41 @@ void Facet::evict(int set)
             oldest->pinned = true;
             continue;
         }
-        delete oldest->block;
+        MapBlock *block = oldest->block;
         patchSet.cache.erase(oldest);
+        keepInReserve(block, set);
     }
+}
+
+// Takes a block leaving the cache: a crowded unedited one waits in the
+// reserve (its least recently used blocks leave when it grows too large),
+// any other is deleted.
+void Facet::keepInReserve(MapBlock *block, int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    const qsizetype count = block->staticsCount();
+    if (block->isMapDirty() || block->isStaticsDirty() || count < CrowdedStatics || count > ReserveStatics) {
+        delete block;
+        return;
+    }
+    patchSet.reserve.insert(block->blockNumber(), {block, patchSet.clock, false});
+    patchSet.reserveStatics += count;
+    while (patchSet.reserveStatics > ReserveStatics) {
+        const auto oldest = std::min_element(patchSet.reserve.begin(), patchSet.reserve.end(),
+                                             [](const CacheEntry &a, const CacheEntry &b) { return a.used < b.used; });
+        patchSet.reserveStatics -= oldest->block->staticsCount();
+        delete oldest->block;
+        patchSet.reserve.erase(oldest);
+    }
+}
+
+void Facet::dropReserve(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    for (const CacheEntry &entry : std::as_const(patchSet.reserve))
+        delete entry.block;
+    patchSet.reserve.clear();
+    patchSet.reserveStatics = 0;
 }
 
 bool Facet::spill(MapBlock *block, int set)
@@ -384,10 +427,11 @@ bool Facet::spill(MapBlock *block, int set)
     return true;
 }
 
-// Empties a set's cache without spilling. With keepDirty, blocks holding
-// edits stay (and may try to spill again later).
+// Empties a set's cache and its reserve without spilling. With keepDirty,
+// blocks holding edits stay (and may try to spill again later).
 void Facet::dropCache(int set, bool keepDirty)
 {
+    dropReserve(set);
     auto &cache = m_sets[set].cache;
     for (auto it = cache.begin(); it != cache.end();) {
         if (keepDirty && (it->block->isMapDirty() || it->block->isStaticsDirty())) {

@@ -63,6 +63,16 @@ MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &ma
     }
 }
 
+qsizetype MapBlock::staticsCount() const
+{
+    qsizetype count = 0;
+    for (const auto &column : m_statics) {
+        for (const QList<Tile> &cellStatics : column)
+            count += cellStatics.size();
+    }
+    return count;
+}
+
 void MapBlock::place(const Tile &tile)
 {
     const int cx = tile.x & 7;

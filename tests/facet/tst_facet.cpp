@@ -313,6 +313,43 @@ private slots:
         }
     }
 
+    // A view or radar wider than the cache evicts every block it passes; a
+    // crowded block then waits in a reserve instead of being built again,
+    // while ordinary blocks are read again as before. The data file is
+    // changed under the facet, so a block read again shows the new ids.
+    void crowdedBlockIsNotBuiltAgain()
+    {
+        QTemporaryDir dir;
+        StaticsWriter statics(Width, Height);
+        for (int i = 0; i < 40000; ++i)
+            statics.addStatic(0, 0, 1000, 0);
+        statics.addStatic(0, 8, 1000, 0);
+        writeWorld(dir.path(), 2, sampleMap(), statics);
+        auto facet = open(dir.path(), 2);
+        QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(1000));
+
+        {
+            QFile data(dir.filePath(QStringLiteral("statics2.mul")));
+            QVERIFY(data.open(QIODevice::ReadWrite));
+            QByteArray bytes = data.readAll();
+            for (qsizetype at = 0; at < bytes.size(); at += StaticsWriter::RecordBytes)
+                qToLittleEndian<quint16>(2000, bytes.data() + at);
+            QVERIFY(data.seek(0));
+            QCOMPARE(data.write(bytes), bytes.size());
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int b = 2; b < 2 + 2 * Facet::CacheSize; ++b)
+                facet->block(0, b * 8, 0);
+            QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
+        }
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(2000));
+
+        // Files may change with a save or a discard: the reserve goes with the cache.
+        facet->discardEdits(0);
+        QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(2000));
+    }
+
     void untrustedIndex_data()
     {
         QTest::addColumn<qint32>("offset");
