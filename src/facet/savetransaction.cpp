@@ -76,9 +76,13 @@ QFile *SaveTransaction::create(const QString &target)
     const QString name = workName(target);
     std::unique_ptr<QLockFile> lock = workLock(target);
     if (!lock->tryLock(0)) {
-        fail(target, lock->error() == QLockFile::LockFailedError
-                         ? QStringLiteral("another editor is saving it")
-                         : QStringLiteral("cannot create the lock file %1").arg(lock->fileName()));
+        if (lock->error() == QLockFile::LockFailedError)
+            fail(target, QStringLiteral("another editor is saving it"));
+        else
+            fail(target, QStringLiteral("cannot create the lock file %1: %2")
+                             .arg(lock->fileName(), lock->error() == QLockFile::PermissionError
+                                                        ? systemError(EACCES)
+                                                        : QStringLiteral("unknown error")));
         return nullptr;
     }
     // Removing an existing name first and then creating exclusively never

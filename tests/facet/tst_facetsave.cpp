@@ -463,9 +463,8 @@ private slots:
         QCOMPARE(messages.messages().at(0).title, QStringLiteral("Error"));
         const QString text = messages.messages().at(0).text;
         QVERIFY2(text.startsWith(QStringLiteral("Unable to save ") + dir.path() + QLatin1Char('/')), qPrintable(text));
-        // The file size limit is reported like a full disk, with its reason.
-        if (!readOnly)
-            QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(text));
+        // The reason is named: the file size limit is reported like a full disk.
+        QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(readOnly ? EACCES : EFBIG))), qPrintable(text));
 
         // Once the folder can take the files again, the kept edits are saved.
         QVERIFY(facet->save(0));
