@@ -20,6 +20,17 @@ constexpr int SmallTexmapSide = 64;
 // Texture map ids are 16-bit wherever tile data refers to them.
 constexpr qint64 MaxTexmapEntries = 0x10000;
 
+// The longest row a valid static of this width has: every pixel a run of its
+// own (a 4-byte run header and its pixel word), then the 4-byte row end.
+constexpr qsizetype maxStaticRowBytes(int width)
+{
+    return 6 * qsizetype(width) + 4;
+}
+
+// The largest valid static entry: the largest image with the longest rows.
+constexpr qint64 MaxStaticEntryBytes = StaticHeaderSize + 2 * qint64(Art::MaxStaticSide)
+                                       + qint64(Art::MaxStaticSide) * maxStaticRowBytes(Art::MaxStaticSide);
+
 quint16 word(const char *bytes, qsizetype index)
 {
     return qFromLittleEndian<quint16>(bytes + 2 * index);
@@ -36,9 +47,11 @@ void fail(const QString &text)
 }
 
 // Decodes a static's run-length data (one whole index entry) into a raw image
-// with a 4-byte header. Rows whose table entry or runs lead outside the entry
-// make the whole image unreadable; pixels that fall outside their row are
-// dropped instead of spilling into the next row.
+// with a 4-byte header. Rows whose table entry or runs lead outside the entry,
+// or that do not end within the longest valid row, make the whole image
+// unreadable; pixels that fall outside their row are dropped instead of
+// spilling into the next row. Rows may share their runs, so the limit per
+// row keeps decoding linear in the image size whatever the table says.
 QByteArray decodeStatic(const QByteArray &data)
 {
     const qsizetype size = data.size();
@@ -58,15 +71,18 @@ QByteArray decodeStatic(const QByteArray &data)
     setWord(out, 0, quint16(width));
     setWord(out, 1, quint16(height));
     char *pixels = out + 4;
+    const qsizetype rowBytes = maxStaticRowBytes(width);
 
     for (int row = 0; row < height; ++row) {
         // Row starts are unsigned word offsets past the table, so rows of
         // large statics can lie up to 128 KiB into the data.
         const quint16 start = word(in + tablePos, row);
-        qsizetype pos = tablePos + 2 * (qsizetype(height) + start);
+        const qsizetype rowStart = tablePos + 2 * (qsizetype(height) + start);
+        const qsizetype rowEnd = std::min(size, rowStart + rowBytes);
+        qsizetype pos = rowStart;
         qint64 x = 0;
         for (;;) {
-            if (pos < tablePos || pos + 4 > size)
+            if (pos < tablePos || pos + 4 > rowEnd)
                 return QByteArray();
             const qint16 skip = qint16(word(in + pos, 0));
             const qint16 run = qint16(word(in + pos, 1));
@@ -76,7 +92,7 @@ QByteArray decodeStatic(const QByteArray &data)
             x += skip;
             if (run <= 0)
                 continue;
-            if (pos + 2 * qsizetype(run) > size)
+            if (pos + 2 * qsizetype(run) > rowEnd)
                 return QByteArray();
             for (int k = 0; k < run; ++k, ++x) {
                 if (x >= 0 && x < width)
@@ -220,18 +236,25 @@ void Art::setItemCount(int count)
         sizeScratch();
 }
 
-QByteArray Art::readArtEntry(int index)
+QByteArray Art::readArtEntry(int index, qint64 maxBytes, bool refuseLonger)
 {
     if (index < 0 || index >= EntryCount)
         return QByteArray();
     if (m_artPackage.isOpen()) {
+        const quint64 hash = packageHash(index);
+        const qint64 length = m_artPackage.unpackedLength(hash);
+        if (length < 1 || (refuseLonger && length > maxBytes))
+            return QByteArray();
         QByteArray data;
-        m_artPackage.read(packageHash(index), data);
+        m_artPackage.readRange(hash, 0, std::min(length, maxBytes), data);
         return data;
     }
     if (index >= m_artIndex.size())
         return QByteArray();
-    return readEntry(m_artFile, m_artIndex.at(index));
+    const IndexEntry &entry = m_artIndex.at(index);
+    if (refuseLonger && entry.length > maxBytes)
+        return QByteArray();
+    return readEntry(m_artFile, entry, maxBytes);
 }
 
 QByteArray Art::readArtRange(int index, qint64 offset, qint64 length)
@@ -293,13 +316,15 @@ void Art::sizeScratch()
     m_scratch.resize(largest);
 }
 
-QByteArray Art::readEntry(QFile &file, const IndexEntry &entry) const
+// The entry's bytes, at most maxBytes of them: no image of the kind needs more.
+QByteArray Art::readEntry(QFile &file, const IndexEntry &entry, qint64 maxBytes) const
 {
     if (entry.offset < 0 || entry.length < 1 || !file.isOpen()
         || qint64(entry.offset) + entry.length > file.size() || !file.seek(entry.offset))
         return QByteArray();
-    QByteArray data = file.read(entry.length);
-    if (data.size() != entry.length)
+    const qint64 length = std::min<qint64>(entry.length, maxBytes);
+    QByteArray data = file.read(length);
+    if (data.size() != length)
         return QByteArray();
     return data;
 }
@@ -311,7 +336,9 @@ const QByteArray *Art::readStatic(int id, int &width, int &height)
     if (!image) {
         if (id < 0 || id >= m_itemCount)
             return nullptr;
-        QByteArray decoded = decodeStatic(readArtEntry(StaticBase + id));
+        // A static is decoded from its whole entry; one longer than any
+        // valid static is damaged and is not read at all.
+        QByteArray decoded = decodeStatic(readArtEntry(StaticBase + id, MaxStaticEntryBytes, true));
         if (decoded.isEmpty())
             return nullptr;
         auto *decodedImage = new QByteArray(std::move(decoded));
@@ -329,7 +356,7 @@ const QByteArray *Art::readLand(int id)
         return image;
     if (id < 0 || id >= StaticBase)
         return nullptr;
-    const QByteArray data = readArtEntry(id);
+    const QByteArray data = readArtEntry(id, LandPixelCount * 2, false);
     if (data.size() < LandPixelCount * 2)
         return nullptr;
 
@@ -370,10 +397,9 @@ const QByteArray *Art::readTexmap(int id, int &size)
         return nullptr;
     const int side = extra == 1 ? LargeTexmapSide : SmallTexmapSide;
     const qsizetype bytes = 2 * qsizetype(side) * side;
-    QByteArray data = readEntry(m_texFile, entry);
+    QByteArray data = readEntry(m_texFile, entry, bytes);
     if (data.size() < bytes)
         return nullptr;
-    data.truncate(bytes);
     for (qsizetype i = 0; i < bytes / 2; ++i)
         setWord(data.data(), i, word(data.constData(), i) | 0x8000);
     auto *image = new QByteArray(std::move(data));

@@ -98,8 +98,10 @@ private:
         qint32 length = 0;
     };
 
-    QByteArray readEntry(QFile &file, const IndexEntry &entry) const;
-    QByteArray readArtEntry(int index);
+    QByteArray readEntry(QFile &file, const IndexEntry &entry, qint64 maxBytes) const;
+    // At most maxBytes of an art entry, from the package or art.mul; with
+    // refuseLonger an entry longer than maxBytes is damaged and not read.
+    QByteArray readArtEntry(int index, qint64 maxBytes, bool refuseLonger);
     QByteArray readArtRange(int index, qint64 offset, qint64 length);
     bool texmapEntry(int id, IndexEntry &entry, qint32 &extra) const;
     const quint32 *convert(const char *pixels, int width, int height, int textureWidth,

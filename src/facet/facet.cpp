@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -140,6 +141,8 @@ Facet::~Facet()
     for (PatchSet &patchSet : m_sets) {
         for (const CacheEntry &entry : std::as_const(patchSet.cache))
             delete entry.block;
+        for (const CacheEntry &entry : std::as_const(patchSet.reserve))
+            delete entry.block;
     }
 }
 
@@ -183,16 +186,40 @@ void Facet::openPatchFiles(int set)
     openRead(patchSet.mapData);
 }
 
+// A number that occurs twice maps to its last position. Numbers outside the
+// facet name no block: they are left out (so a save never writes them back)
+// and counted in one warning per list. The list is read in chunks, so memory
+// stays bounded by the facet's size whatever the list's length.
 void Facet::readPatchList(const QString &path, QHash<int, int> &index)
 {
+    constexpr qint64 ChunkBytes = 64 * 1024;
     index.clear();
     QFile list(path);
     if (!list.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = list.readAll();
-    const int count = int(bytes.size() / 4);
-    for (int k = 0; k < count; ++k)
-        index.insert(int32At(bytes, qsizetype(k) * 4), k);
+    const qint64 blocks = qint64(m_blockWidth) * m_blockHeight;
+    qint64 ignored = 0;
+    int k = 0;
+    QByteArray bytes;
+    // Record numbers are ints: a list longer than that is read no further.
+    while (k < std::numeric_limits<int>::max() - ChunkBytes) {
+        const QByteArray chunk = list.read(ChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        qsizetype at = 0;
+        for (; at + 4 <= bytes.size(); at += 4, ++k) {
+            const qint32 number = int32At(bytes, at);
+            if (number >= 0 && number < blocks)
+                index.insert(number, k);
+            else
+                ++ignored;
+        }
+        bytes.remove(0, at);
+    }
+    if (ignored > 0)
+        qWarning("%s: %lld block numbers outside the facet ignored", qPrintable(QDir::toNativeSeparators(path)),
+                 ignored);
 }
 
 QByteArray Facet::baseMapBytes(int blockNumber)
@@ -292,6 +319,15 @@ MapBlock *Facet::block(int x, int y, int set)
         cached->used = ++patchSet.clock;
         return cached->block;
     }
+    const auto kept = patchSet.reserve.constFind(number);
+    if (kept != patchSet.reserve.cend()) {
+        MapBlock *block = kept->block;
+        patchSet.reserveStatics -= block->staticsCount();
+        patchSet.reserve.erase(kept);
+        patchSet.cache.insert(number, {block, ++patchSet.clock, false});
+        evict(set);
+        return block;
+    }
     auto *block = new MapBlock(number, x / 8, y / 8, mapBytes(number, set), staticsBytes(number, set),
                                m_tileData);
     patchSet.cache.insert(number, {block, ++patchSet.clock, false});
@@ -317,9 +353,41 @@ void Facet::evict(int set)
             oldest->pinned = true;
             continue;
         }
-        delete oldest->block;
+        MapBlock *block = oldest->block;
         patchSet.cache.erase(oldest);
+        keepInReserve(block, set);
     }
+}
+
+// Takes a block leaving the cache: a crowded unedited one waits in the
+// reserve (its least recently used blocks leave when it grows too large),
+// any other is deleted.
+void Facet::keepInReserve(MapBlock *block, int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    const qsizetype count = block->staticsCount();
+    if (block->isMapDirty() || block->isStaticsDirty() || count < CrowdedStatics || count > ReserveStatics) {
+        delete block;
+        return;
+    }
+    patchSet.reserve.insert(block->blockNumber(), {block, patchSet.clock, false});
+    patchSet.reserveStatics += count;
+    while (patchSet.reserveStatics > ReserveStatics) {
+        const auto oldest = std::min_element(patchSet.reserve.begin(), patchSet.reserve.end(),
+                                             [](const CacheEntry &a, const CacheEntry &b) { return a.used < b.used; });
+        patchSet.reserveStatics -= oldest->block->staticsCount();
+        delete oldest->block;
+        patchSet.reserve.erase(oldest);
+    }
+}
+
+void Facet::dropReserve(int set)
+{
+    PatchSet &patchSet = m_sets[set];
+    for (const CacheEntry &entry : std::as_const(patchSet.reserve))
+        delete entry.block;
+    patchSet.reserve.clear();
+    patchSet.reserveStatics = 0;
 }
 
 bool Facet::spill(MapBlock *block, int set)
@@ -344,10 +412,11 @@ bool Facet::spill(MapBlock *block, int set)
     return true;
 }
 
-// Empties a set's cache without spilling. With keepDirty, blocks holding
-// edits stay (and may try to spill again later).
+// Empties a set's cache and its reserve without spilling. With keepDirty,
+// blocks holding edits stay (and may try to spill again later).
 void Facet::dropCache(int set, bool keepDirty)
 {
+    dropReserve(set);
     auto &cache = m_sets[set].cache;
     for (auto it = cache.begin(); it != cache.end();) {
         if (keepDirty && (it->block->isMapDirty() || it->block->isStaticsDirty())) {
@@ -474,6 +543,16 @@ bool Facet::save(int set)
         return false;
     m_saving = true;
     PatchSet &patchSet = m_sets[set];
+    // Work files an earlier save left when the editor died hold no edit and
+    // may fill the disk this save needs.
+    QStringList targets{m_map.fileName(), m_staidx.fileName(), m_statics.fileName()};
+    for (int s = 0; s < 2; ++s) {
+        if (!hasSet(s))
+            continue;
+        for (const char *kind : {"mapdifl", "mapdif", "stadifl", "stadifi", "stadif"})
+            targets << patchName(QLatin1String(kind), s);
+    }
+    SaveTransaction::removeStaleWork(targets);
     const bool map = !patchSet.modifiedMap.isEmpty();
     const bool statics = !patchSet.modifiedStatics.isEmpty();
     // The first failure ends the save: its message is shown once, and every

@@ -32,6 +32,12 @@ class Facet : public QObject
 
 public:
     static constexpr int CacheSize = 50;
+    // Unedited blocks holding at least CrowdedStatics statics are costly to
+    // build again: when they leave the cache they wait in a reserve of at
+    // most ReserveStatics statics per set, so a view or radar wider than the
+    // cache does not rebuild them on every pass.
+    static constexpr qsizetype CrowdedStatics = 4096;
+    static constexpr qsizetype ReserveStatics = 262144;
 
     Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *radarColors,
           QObject *parent = nullptr);
@@ -94,6 +100,8 @@ private:
         QSet<int> modifiedMap;
         QSet<int> modifiedStatics;
         QHash<int, CacheEntry> cache;
+        QHash<int, CacheEntry> reserve;
+        qsizetype reserveStatics = 0;
         quint64 clock = 0;
     };
 
@@ -116,6 +124,8 @@ private:
     QByteArray editedStaticsBytes(int blockNumber, int set);
 
     void evict(int set);
+    void keepInReserve(MapBlock *block, int set);
+    void dropReserve(int set);
     bool spill(MapBlock *block, int set);
     void dropCache(int set, bool keepDirty);
     void removeSpillFiles(int set, bool map, bool statics);

@@ -50,13 +50,27 @@ MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &ma
         tile.x = originX + x;
         tile.y = originY + y;
         tile.order = i;
-        QList<Tile> &cellStatics = m_statics[x][y];
-        const auto at = std::find_if(cellStatics.begin(), cellStatics.end(),
-                                     [&tile](const Tile &e) { return Tile::insertBefore(tile, e); });
-        cellStatics.insert(at, tile);
         if (Tile::lessThan(m_top[x][y], tile))
             m_top[x][y] = tile;
+        m_statics[x][y].append(std::move(tile));
     }
+    // Records are distinct in draw order (each has its own record index), so
+    // one sort per cell gives the order that inserting them one by one after
+    // their equals would, in O(n log n) instead of O(n^2) for a crowded cell.
+    for (auto &column : m_statics) {
+        for (QList<Tile> &cellStatics : column)
+            std::sort(cellStatics.begin(), cellStatics.end(), Tile::lessThan);
+    }
+}
+
+qsizetype MapBlock::staticsCount() const
+{
+    qsizetype count = 0;
+    for (const auto &column : m_statics) {
+        for (const QList<Tile> &cellStatics : column)
+            count += cellStatics.size();
+    }
+    return count;
 }
 
 void MapBlock::place(const Tile &tile)

@@ -22,6 +22,8 @@ public:
              const QByteArray &staticsBytes, const TileData *tileData);
 
     int blockNumber() const { return m_blockNumber; }
+    // The statics the block holds, in all its cells.
+    qsizetype staticsCount() const;
     qint32 header() const { return m_header; }
 
     // Cell accessors take facet cell coordinates; only x mod 8 and y mod 8 count.

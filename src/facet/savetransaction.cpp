@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,23 @@ QString systemError(int error)
 QString workName(const QString &target)
 {
     return target + QStringLiteral(".qxg");
+}
+
+// Held by the editor that writes the work file. A lock is never taken as
+// stale by its age (a save of a large map may take long), only when the
+// editor holding it is gone.
+std::unique_ptr<QLockFile> workLock(const QString &target)
+{
+    auto lock = std::make_unique<QLockFile>(workName(target) + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+// Removes a file or a link, never what a link points to.
+bool removeWorkFile(const QString &name)
+{
+    const QFileInfo old(name);
+    return !(old.exists() || old.isSymLink()) || QFile::remove(name);
 }
 
 // Makes the renames of a folder durable.
@@ -54,24 +72,54 @@ bool SaveTransaction::fail(const QString &file, const QString &reason)
 
 QFile *SaveTransaction::create(const QString &target)
 {
+    ignoreFileSizeSignal();
     const QString name = workName(target);
+    std::unique_ptr<QLockFile> lock = workLock(target);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            fail(target, QStringLiteral("another editor is saving it"));
+        else
+            fail(target, QStringLiteral("cannot create the lock file %1: %2")
+                             .arg(lock->fileName(), lock->error() == QLockFile::PermissionError
+                                                        ? systemError(EACCES)
+                                                        : QStringLiteral("unknown error")));
+        return nullptr;
+    }
     // Removing an existing name first and then creating exclusively never
     // writes through a link that someone left under the work name.
-    const QFileInfo old(name);
-    if ((old.exists() || old.isSymLink()) && !QFile::remove(name)) {
+    if (!removeWorkFile(name)) {
         fail(target, QStringLiteral("cannot remove the old work file %1").arg(name));
         return nullptr;
     }
+    // Writes go straight to the descriptor (see write), so nothing is buffered here.
     auto work = std::make_unique<QFile>(name);
-    if (!work->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!work->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         fail(target, work->errorString());
         return nullptr;
     }
     if (QFile::exists(target))
         work->setPermissions(QFile::permissions(target));
     QFile *file = work.get();
-    m_entries.push_back({target, std::move(work)});
+    m_entries.push_back({target, std::move(lock), std::move(work)});
     return file;
+}
+
+void SaveTransaction::removeStaleWork(const QStringList &targets)
+{
+    for (const QString &target : targets) {
+        if (!QFileInfo(workName(target)).isSymLink() && !QFileInfo::exists(workName(target)))
+            continue;
+        std::unique_ptr<QLockFile> lock = workLock(target);
+        if (lock->tryLock(0))
+            removeWorkFile(workName(target));
+    }
+}
+
+void SaveTransaction::ignoreFileSizeSignal()
+{
+    struct sigaction current = {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
 }
 
 SaveTransaction::Entry *SaveTransaction::entryOf(QFile *work)
@@ -99,27 +147,34 @@ void SaveTransaction::startWriteback(QFile *work)
     Entry *entry = entryOf(work);
     if (!entry)
         return;
-    const qint64 end = work->pos();
-    if (end - entry->writebackStart < WritebackChunk || !work->flush())
+    const qint64 end = ::lseek(work->handle(), 0, SEEK_CUR);
+    if (end - entry->writebackStart < WritebackChunk)
         return;
     ::sync_file_range(work->handle(), entry->writebackStart, end - entry->writebackStart,
                       SYNC_FILE_RANGE_WRITE);
     entry->writebackStart = end;
 }
 
+// Writes through the descriptor until every byte is out: a write cut short by
+// a full disk or the file size limit is retried, so the failure is reported
+// with its reason (QFile reports a short write without one).
 bool SaveTransaction::write(QFile *work, const char *data, qint64 size)
 {
-    if (work->write(data, size) != size)
-        return failWrite(work, work->errorString());
+    while (size > 0) {
+        const ssize_t written = ::write(work->handle(), data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return failWrite(work, systemError(written < 0 ? errno : EIO));
+        data += written;
+        size -= written;
+    }
     startWriteback(work);
     return true;
 }
 
 bool SaveTransaction::copy(QFile *work, QFile &source, qint64 offset, qint64 length)
 {
-    // Buffered bytes go out first: the kernel copy appends at the file's offset.
-    if (!work->flush())
-        return failWrite(work, work->errorString());
     const qint64 available = std::clamp<qint64>(source.size() - offset, 0, length);
     loff_t from = offset;
     qint64 left = available;
@@ -135,9 +190,6 @@ bool SaveTransaction::copy(QFile *work, QFile &source, qint64 offset, qint64 len
         // the rest goes through memory.
         break;
     }
-    // The kernel moved the file's offset; the device learns it before it writes again.
-    if (!work->seek(::lseek(work->handle(), 0, SEEK_CUR)))
-        return failWrite(work, work->errorString());
     if (left > 0) {
         QByteArray bytes;
         if (source.seek(from))
@@ -172,8 +224,6 @@ bool SaveTransaction::commit()
     if (!m_failedFile.isEmpty())
         return false;
     for (Entry &entry : m_entries) {
-        if (!entry.work->flush())
-            return fail(entry.target, entry.work->errorString());
         if (::fsync(entry.work->handle()) != 0)
             return fail(entry.target, systemError(errno));
         entry.work->close();

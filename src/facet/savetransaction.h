@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFile>
+#include <QLockFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -23,8 +25,10 @@ public:
     SaveTransaction &operator=(const SaveTransaction &) = delete;
 
     // Creates the work file for target, or returns nullptr and records the
-    // failure. A leftover work file is removed first (never followed if it is
-    // a link).
+    // failure. The work name is locked for the transaction's life, so two
+    // editors never write the same work file; a leftover work file of an
+    // editor that is no longer running is removed first (never followed if
+    // it is a link).
     QFile *create(const QString &target);
     // Writes bytes to a work file of this transaction; false (and the failure
     // recorded) when the bytes did not all go out.
@@ -43,9 +47,19 @@ public:
     QString failedFile() const { return m_failedFile; }
     QString errorString() const { return m_error; }
 
+    // Removes the work files of targets that an editor which is no longer
+    // running left behind (a crash in the middle of a save); the work file of
+    // a save still running elsewhere is left alone.
+    static void removeStaleWork(const QStringList &targets);
+    // A write past the process's file size limit then fails with EFBIG and is
+    // reported like a full disk, instead of the signal ending the program.
+    // A handler the program installed itself is kept.
+    static void ignoreFileSizeSignal();
+
 private:
     struct Entry {
         QString target;
+        std::unique_ptr<QLockFile> lock;
         std::unique_ptr<QFile> work;
         bool exchanged = false;
         bool created = false;

@@ -4,9 +4,12 @@
 #include "texmapwriter.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 // Damaged art and texture-map files: every reader and converter must answer
 // (an image or none) without reading or writing outside a buffer. The test
@@ -103,6 +106,94 @@ private slots:
         int w = 0, h = 0;
         QCOMPARE(art.readStatic(1, w, h) != nullptr, image);
         QCOMPARE(art.staticImage(1, nullptr, false).isNull(), !image);
+    }
+
+    // Statics built to cost time or memory: decoding stays linear in the
+    // image size however the row table points into the runs, and an entry
+    // longer than the largest valid static is refused without being read.
+    void hostileStatics_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<qint64>("claimed"); // the entry's length; 0 for the data's own
+        QTest::addColumn<qint64>("fileSize"); // the sparse art file's size; 0 for the data's own
+        QTest::addColumn<bool>("image");
+
+        constexpr int Side = Art::MaxStaticSide;
+        const qint64 largest = 8 + 2 * Side + qint64(Side) * (6 * Side + 4);
+        const QList<qint16> table(Side, 0);
+        // Every pixel a run of its own: the longest valid row.
+        QList<qint16> row;
+        for (int x = 0; x < Side; ++x)
+            row << 0 << 1 << qint16(x);
+        row << 0 << 0;
+        const QByteArray shared = rawStatic(Side, Side, table, row);
+        QTest::newRow("every row at the start of the longest valid row") << shared << qint64(0) << qint64(0) << true;
+
+        const qsizetype runWords = (largest - 8 - 2 * Side) / 2 - 2;
+        QList<qint16> endless;
+        while (endless.size() + 2 <= runWords)
+            endless << 1 << 0;
+        endless << 0 << 0;
+        QTest::newRow("every row at the start, the row end 6 MB on")
+            << rawStatic(Side, Side, table, endless) << qint64(0) << qint64(0) << false;
+
+        QList<qint16> overlapping;
+        while (overlapping.size() + 1002 <= runWords) {
+            overlapping << -999 << 1000;
+            overlapping.append(QList<qint16>(1000, 0x1F));
+        }
+        overlapping << 0 << 0;
+        QTest::newRow("every row at the start, 6 MB of runs over each other")
+            << rawStatic(Side, Side, table, overlapping) << qint64(0) << qint64(0) << false;
+
+        QTest::newRow("0x7fffffff bytes claimed in a sparse 2 GiB file")
+            << shared << qint64(0x7fffffff) << (qint64(2) << 30) << false;
+        QTest::newRow("one byte longer than the largest static")
+            << shared << largest + 1 << (qint64(8) << 20) << false;
+        QTest::newRow("as long as the largest static") << shared << largest << (qint64(8) << 20) << true;
+    }
+
+    void hostileStatics()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, claimed);
+        QFETCH(qint64, fileSize);
+        QFETCH(bool, image);
+        ArtWriter writer;
+        writer.setRaw(0x4000 + 1, data);
+        if (claimed > 0) {
+            // The land tile and texture map claim as much of the same file.
+            writer.setEntry(0x4000 + 1, {writer.files().entry(0x4000 + 1).offset, qint32(claimed), 0});
+            writer.setEntry(1, {0, qint32(claimed), 0});
+        }
+        TexMapWriter tex;
+        if (claimed > 0)
+            tex.setEntry(1, {0, qint32(claimed), 1});
+        const QString folder = m_dir.filePath(QString::number(++m_set));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writer.write(folder + QStringLiteral("/artidx.mul"), folder + QStringLiteral("/art.mul")));
+        QVERIFY(tex.write(folder + QStringLiteral("/texidx.mul"), folder + QStringLiteral("/texmaps.mul")));
+        for (const char *name : {"/art.mul", "/texmaps.mul"}) {
+            QFile file(folder + QLatin1String(name));
+            QVERIFY(fileSize == 0 || file.resize(fileSize));
+        }
+
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer timer;
+        timer.start();
+        Art art;
+        QVERIFY(art.load(folder + QStringLiteral("/artidx.mul"), folder + QStringLiteral("/art.mul"),
+                         folder + QStringLiteral("/texidx.mul"), folder + QStringLiteral("/texmaps.mul")));
+        exercise(art, 1);
+        int w = 0, h = 0;
+        QCOMPARE(art.readStatic(1, w, h) != nullptr, image);
+        QCOMPARE(art.staticImage(1, nullptr, false).isNull(), !image);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+        QVERIFY2(grownKiB < 200 * 1024, qPrintable(QStringLiteral("%1 KiB more at the peak").arg(grownKiB)));
     }
 
     void entries_data()

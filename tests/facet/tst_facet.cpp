@@ -11,10 +11,15 @@
 #include "tiledatawriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -212,6 +217,139 @@ private slots:
         QCOMPARE(count, 3);
     }
 
+    // Crowded blocks load in O(n log n): a cell of 40,000 records once took
+    // seconds with one linear search per record. The order is the one that
+    // inserting the records one by one gives (checked against that for the
+    // smaller rows), and a radar pass over the block reads it only once.
+    void crowdedStatics_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("altitudeStep");
+        QTest::addColumn<bool>("insideBlock");
+        QTest::newRow("one cell, 40,000 equal statics") << 40000 << 1 << 0 << true;
+        QTest::newRow("one cell, 40,000 rising altitudes") << 40000 << 1 << 1 << true;
+        QTest::newRow("one cell, 40,000 falling altitudes") << 40000 << 1 << -1 << true;
+        QTest::newRow("64 cells, 40,000 mixed altitudes") << 40000 << 64 << 37 << true;
+        QTest::newRow("40,000 records outside the block") << 40000 << 1 << 0 << false;
+        QTest::newRow("one cell, 2,000 mixed tile data") << 2000 << 1 << 53 << true;
+        QTest::newRow("4 cells, 2,000 mixed tile data") << 2000 << 4 << 11 << true;
+    }
+
+    void crowdedStatics()
+    {
+        QFETCH(int, records);
+        QFETCH(int, cells);
+        QFETCH(int, altitudeStep);
+        QFETCH(bool, insideBlock);
+        QTemporaryDir dir;
+        // Ids 0-15 differ in background flag and height, so every draw order bias occurs.
+        TileDataWriter tileDataWriter;
+        for (int id = 0; id < 16; ++id)
+            tileDataWriter.setItem(id, quint32(id & 1), qint8(id & 2 ? 5 : 0), QStringLiteral("item"));
+        QVERIFY(tileDataWriter.write(dir.filePath(QStringLiteral("tiledata.mul"))));
+        TileData tileData;
+        QVERIFY(tileData.load(dir.filePath(QStringLiteral("tiledata.mul"))));
+
+        StaticsWriter statics(Width, Height);
+        for (int i = 0; i < records; ++i) {
+            const int cell = i % cells;
+            const qint8 x = insideBlock ? qint8(cell % 8) : qint8(8 + cell % 8);
+            statics.addRecord(0, StaticsWriter::record(quint16(i % 16), x, qint8(cell / 8),
+                                                       qint8(((i * altitudeStep) % 256 + 256) % 256 - 128)));
+        }
+        writeWorld(dir.path(), 2, sampleMap(), statics);
+        Facet facet(dir.path(), 2, &tileData, nullptr);
+
+        QElapsedTimer timer;
+        timer.start();
+        MapBlock *block = facet.block(0, 0, 0);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                facet.radarColor(x, y, 0);
+        }
+        QVERIFY(facet.block(7, 7, 0) == block);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+
+        int loaded = 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QList<Tile> &cell = block->cellStatics(x, y);
+                loaded += int(cell.size());
+                Tile top = block->terrainAt(x, y);
+                for (qsizetype k = 0; k < cell.size(); ++k) {
+                    if (k > 0)
+                        QVERIFY(Tile::lessThan(cell.at(k - 1), cell.at(k)));
+                    if (Tile::lessThan(top, cell.at(k)))
+                        top = cell.at(k);
+                }
+                QCOMPARE(block->topAt(x, y), top);
+            }
+        }
+        QCOMPARE(loaded, insideBlock ? records : 0);
+        if (records > 2000 || !insideBlock)
+            return;
+        // The same records inserted one at a time, each after its equals.
+        QList<Tile> expected[8][8];
+        const QByteArray bytes = statics.blockRecords(0);
+        for (int i = 0; i < records; ++i) {
+            const auto *r = reinterpret_cast<const uchar *>(bytes.constData()) + i * StaticsWriter::RecordBytes;
+            Tile tile(qFromLittleEndian<quint16>(r), qFromLittleEndian<quint16>(r + 5), qint8(r[4]), 1, &tileData);
+            tile.x = r[2];
+            tile.y = r[3];
+            tile.order = i;
+            QList<Tile> &cell = expected[r[2]][r[3]];
+            cell.insert(std::find_if(cell.begin(), cell.end(),
+                                     [&tile](const Tile &e) { return Tile::insertBefore(tile, e); }),
+                        tile);
+        }
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QList<Tile> &cell = block->cellStatics(x, y);
+                QCOMPARE(cell.size(), expected[x][y].size());
+                for (qsizetype k = 0; k < cell.size(); ++k)
+                    QCOMPARE(cell.at(k).order, expected[x][y].at(k).order);
+            }
+        }
+    }
+
+    // A view or radar wider than the cache evicts every block it passes; a
+    // crowded block then waits in a reserve instead of being built again,
+    // while ordinary blocks are read again as before. The data file is
+    // changed under the facet, so a block read again shows the new ids.
+    void crowdedBlockIsNotBuiltAgain()
+    {
+        QTemporaryDir dir;
+        StaticsWriter statics(Width, Height);
+        for (int i = 0; i < 40000; ++i)
+            statics.addStatic(0, 0, 1000, 0);
+        statics.addStatic(0, 8, 1000, 0);
+        writeWorld(dir.path(), 2, sampleMap(), statics);
+        auto facet = open(dir.path(), 2);
+        QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(1000));
+
+        {
+            QFile data(dir.filePath(QStringLiteral("statics2.mul")));
+            QVERIFY(data.open(QIODevice::ReadWrite));
+            QByteArray bytes = data.readAll();
+            for (qsizetype at = 0; at < bytes.size(); at += StaticsWriter::RecordBytes)
+                qToLittleEndian<quint16>(2000, bytes.data() + at);
+            QVERIFY(data.seek(0));
+            QCOMPARE(data.write(bytes), bytes.size());
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int b = 2; b < 2 + 2 * Facet::CacheSize; ++b)
+                facet->block(0, b * 8, 0);
+            QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
+        }
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(2000));
+
+        // Files may change with a save or a discard: the reserve goes with the cache.
+        facet->discardEdits(0);
+        QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(2000));
+    }
+
     void untrustedIndex_data()
     {
         QTest::addColumn<qint32>("offset");
@@ -382,6 +520,113 @@ private slots:
         QVERIFY(facet->placeTile(0, 40, terrainTile(0, 40, 77, 0), 1));
         QVERIFY(facet->terrain(0, 40, tile, 1));
         QCOMPARE(tile.id, quint16(77));
+    }
+
+    // Patch lists written to hurt. Numbers outside the facet (2 x 512
+    // blocks here) are left out with one warning per list, a number given
+    // twice maps to its last position, and a difference save after one edit
+    // of each kind writes back only blocks of the facet.
+    void hostilePatchLists_data()
+    {
+        QTest::addColumn<QList<qint32>>("numbers");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QList<int>>("expected"); // block, record, block, record ...
+        QTest::addColumn<int>("ignored");
+        QTest::addColumn<int>("inside"); // distinct facet blocks in the list
+
+        // Every thousandth number is block k / 1000; the others lie past the facet.
+        QList<qint32> million(1000000);
+        for (int k = 0; k < million.size(); ++k)
+            million[k] = k % 1000 == 0 ? k / 1000 : 5000 + k;
+        QTest::newRow("1,000,000 numbers, most outside the facet")
+            << million << QByteArray() << QList<int>{0, 0, 7, 7000, 999, 999000} << 999000 << 1000;
+        QTest::newRow("negative and huge numbers")
+            << QList<qint32>{-1, 3, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 1024, 3, 1023}
+            << QByteArray() << QList<int>{3, 5, 1023, 6} << 4 << 2;
+        QTest::newRow("a number twice, outside numbers between")
+            << QList<qint32>{5, 2000000, 9, -7, 5} << QByteArray() << QList<int>{5, 4, 9, 2} << 2 << 2;
+        QTest::newRow("list cut inside a number") << QList<qint32>{7} << QByteArray("\x01\x02", 2)
+                                                  << QList<int>{7, 0} << 0 << 1;
+    }
+
+    void hostilePatchLists()
+    {
+        QFETCH(QList<qint32>, numbers);
+        QFETCH(QByteArray, tail);
+        QFETCH(QList<int>, expected);
+        QFETCH(int, ignored);
+        QFETCH(int, inside);
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2, sampleMap(), StaticsWriter(Width, Height));
+        QByteArray list(numbers.size() * 4, Qt::Uninitialized);
+        for (qsizetype k = 0; k < numbers.size(); ++k)
+            qToLittleEndian<qint32>(numbers.at(k), list.data() + 4 * k);
+        list += tail;
+        const auto writeFile = [&dir](const QString &name, const QByteArray &bytes, qint64 size) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.resize(size);
+        };
+        QVERIFY(writeFile(QStringLiteral("mapdifl2.mul"), list, list.size()));
+        QVERIFY(writeFile(QStringLiteral("stadifl2.mul"), list, list.size()));
+        // Sparse data files with a record for every position: only the
+        // expected blocks' records are written, each naming its block.
+        QFile mapData(dir.filePath(QStringLiteral("mapdif2.mul")));
+        QVERIFY(mapData.open(QIODevice::WriteOnly));
+        QVERIFY(mapData.resize(qint64(numbers.size()) * MapBlock::MapBytes));
+        for (qsizetype e = 0; e < expected.size(); e += 2) {
+            MapFileWriter one(1, 1);
+            one.setCell(0, 0, quint16(1 + expected.at(e)), 0);
+            QVERIFY(mapData.seek(qint64(expected.at(e + 1)) * MapBlock::MapBytes));
+            QCOMPARE(mapData.write(one.block(0)), qint64(MapBlock::MapBytes));
+        }
+        mapData.close();
+        QVERIFY(writeFile(QStringLiteral("stadifi2.mul"), QByteArray(), qint64(numbers.size()) * 12));
+        QVERIFY(writeFile(QStringLiteral("stadif2.mul"), QByteArray(), 0));
+
+        const QRegularExpression warning(QStringLiteral("block numbers outside the facet ignored"));
+        QTest::failOnWarning(warning);
+        if (ignored > 0) {
+            for (const char *name : {"mapdifl2.mul", "stadifl2.mul"})
+                QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("%1: %2 %3")
+                                                                  .arg(QDir::toNativeSeparators(dir.filePath(QLatin1String(name))))
+                                                                  .arg(ignored)
+                                                                  .arg(warning.pattern())));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        auto facet = open(dir.path(), 2);
+        QSet<int> patched;
+        for (qsizetype e = 0; e < expected.size(); e += 2) {
+            const int b = expected.at(e);
+            patched.insert(b);
+            Tile tile;
+            QVERIFY(facet->terrain(b / Height * 8, b % Height * 8, tile, 0));
+            QCOMPARE(tile.id, quint16(1 + b));
+        }
+
+        // One edit of each kind in block 1000, which no list names, then a difference save.
+        const int editY = (1000 - Height) * 8;
+        QVERIFY(facet->placeTile(8, editY, terrainTile(8, editY, 3, 0), 0));
+        QVERIFY(facet->placeTile(8, editY, staticTile(8, editY, 4, 0), 0));
+        facet->setSaveType(true);
+        QVERIFY(facet->save(0));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        const qint64 blocks = inside + 1;
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("mapdifl2.mul"))).size(), blocks * 4);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("mapdif2.mul"))).size(), blocks * MapBlock::MapBytes);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("stadifl2.mul"))).size(), blocks * 4);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("stadifi2.mul"))).size(), blocks * 12);
+
+        // The rewritten lists hold facet blocks only: reading them warns of nothing.
+        auto reread = open(dir.path(), 2);
+        Tile tile;
+        for (int b : std::as_const(patched)) {
+            QVERIFY(reread->terrain(b / Height * 8, b % Height * 8, tile, 0));
+            QCOMPARE(tile.id, quint16(1 + b));
+        }
+        QVERIFY(reread->terrain(8, editY, tile, 0));
+        QCOMPARE(tile.id, quint16(3));
+        QCOMPARE(ids(reread->block(8, editY, 0)->statics(8, editY)), QList<quint16>{4});
     }
 
     void otherMapPatchNames()

@@ -12,11 +12,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -112,6 +116,10 @@ private:
     }
 
 private slots:
+    // Every case starts as the editor does: a write past the file size
+    // limit would end the process unless the save code ignores the signal.
+    void init() { std::signal(SIGXFSZ, SIG_DFL); }
+
     void fullSaveOfTerrainOnly()
     {
         QTemporaryDir dir;
@@ -351,6 +359,45 @@ private slots:
         QCOMPARE(cellBytes(contents(dir.filePath(QStringLiteral("map2.mul"))), 0, 0), cell(42, 0));
     }
 
+    void staleWorkFilesRemovedWhenSaveStarts_data()
+    {
+        QTest::addColumn<bool>("dif");
+        QTest::newRow("full save") << false;
+        QTest::newRow("difference save") << true;
+    }
+
+    // A crash in the middle of a save leaves work files beside the game
+    // files; the next save removes them, whichever files it writes itself,
+    // but never the work file of a save another editor is running.
+    void staleWorkFilesRemovedWhenSaveStarts()
+    {
+        QFETCH(bool, dif);
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 0);
+        const QStringList names{QStringLiteral("map0.mul"), QStringLiteral("staidx0.mul"),
+                                QStringLiteral("statics0.mul"), QStringLiteral("mapdifl0.mul"),
+                                QStringLiteral("mapdif0.mul"), QStringLiteral("stadifl1.mul"),
+                                QStringLiteral("stadifi1.mul"), QStringLiteral("stadif1.mul")};
+        for (const QString &name : names) {
+            QFile work(dir.filePath(name + QStringLiteral(".qxg")));
+            QVERIFY(work.open(QIODevice::WriteOnly));
+            QCOMPARE(work.write(QByteArray(1000, 'w')), qint64(1000));
+        }
+        const QString running = dir.filePath(QStringLiteral("stadif0.mul.qxg"));
+        QFile runningWork(running);
+        QVERIFY(runningWork.open(QIODevice::WriteOnly));
+        QLockFile runningLock(running + QStringLiteral(".lock"));
+        QVERIFY(runningLock.tryLock(0));
+
+        auto facet = open(dir.path(), 0);
+        facet->setSaveType(dif);
+        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        QVERIFY(facet->save(0));
+        runningLock.unlock();
+        QStringList left = QDir(dir.path()).entryList({QStringLiteral("*.qxg*")}, QDir::Files | QDir::System);
+        QCOMPARE(left, QStringList{QStringLiteral("stadif0.mul.qxg")});
+    }
+
     void failureKeepsFilesAndEdits_data()
     {
         QTest::addColumn<bool>("dif");
@@ -416,6 +463,8 @@ private slots:
         QCOMPARE(messages.messages().at(0).title, QStringLiteral("Error"));
         const QString text = messages.messages().at(0).text;
         QVERIFY2(text.startsWith(QStringLiteral("Unable to save ") + dir.path() + QLatin1Char('/')), qPrintable(text));
+        // The reason is named: the file size limit is reported like a full disk.
+        QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(readOnly ? EACCES : EFBIG))), qPrintable(text));
 
         // Once the folder can take the files again, the kept edits are saved.
         QVERIFY(facet->save(0));

@@ -5,8 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +37,85 @@ public:
     static void initMain() { TestEnvironment::isolateSettings(); }
 
 private slots:
+    // Every case starts as the editor does: a write past the file size
+    // limit would end the process unless the save code ignores the signal.
+    void init() { std::signal(SIGXFSZ, SIG_DFL); }
+
+    void fileSizeLimitFailsLikeFullDisk()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("map0.mul"));
+        QVERIFY(writeFile(target, "old"));
+        {
+            SaveTransaction transaction;
+            QFile *out = transaction.create(target);
+            QVERIFY(out);
+            FileSizeLimit limit(64);
+            QVERIFY(!transaction.write(out, QByteArray(100000, 'x')) || !transaction.commit());
+            QCOMPARE(transaction.failedFile(), target);
+            QCOMPARE(transaction.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        }
+        QCOMPARE(contents(target), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("map0.mul")});
+
+        // A handler the program installed itself stays in place.
+        struct sigaction own = {};
+        own.sa_handler = [](int) {};
+        QCOMPARE(::sigaction(SIGXFSZ, &own, nullptr), 0);
+        SaveTransaction::ignoreFileSizeSignal();
+        struct sigaction now = {};
+        QCOMPARE(::sigaction(SIGXFSZ, nullptr, &now), 0);
+        QVERIFY(now.sa_handler == own.sa_handler);
+    }
+
+    // A work file is stale when no running editor holds its lock: one left by
+    // a crash is removed, the one of a save running elsewhere is never touched.
+    void staleWork_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("left by a crash") << false << false;
+        QTest::newRow("left by a crash, a link") << false << true;
+        QTest::newRow("of a running save") << true << false;
+    }
+
+    void staleWork()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, link);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("statics0.mul"));
+        const QString work = target + QStringLiteral(".qxg");
+        const QString victim = dir.filePath(QStringLiteral("victim"));
+        QVERIFY(writeFile(target, "old"));
+        QVERIFY(writeFile(victim, "keep me"));
+        QVERIFY(link ? QFile::link(victim, work) : writeFile(work, "half written"));
+        QLockFile other(work + QStringLiteral(".lock"));
+        QVERIFY(!running || other.tryLock(0));
+
+        SaveTransaction::removeStaleWork({target, dir.filePath(QStringLiteral("absent.mul"))});
+        QCOMPARE(QFileInfo::exists(work) || QFileInfo(work).isSymLink(), running);
+        QCOMPARE(contents(victim), QByteArray("keep me"));
+        {
+            SaveTransaction transaction;
+            QFile *out = transaction.create(target);
+            QCOMPARE(out == nullptr, running);
+            if (running) {
+                QCOMPARE(transaction.errorString(), QStringLiteral("another editor is saving it"));
+                QCOMPARE(contents(work), QByteArray("half written"));
+            } else {
+                QVERIFY(transaction.write(out, QByteArray("new")));
+                QVERIFY(transaction.commit());
+            }
+        }
+        QCOMPARE(contents(target), running ? QByteArray("old") : QByteArray("new"));
+        other.unlock();
+        QStringList left{QStringLiteral("statics0.mul"), QStringLiteral("victim")};
+        if (running)
+            left.insert(1, QStringLiteral("statics0.mul.qxg"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), left);
+    }
+
     void replacesAllFiles()
     {
         QTemporaryDir dir;
