@@ -545,7 +545,7 @@ bool Facet::save(int set)
     PatchSet &patchSet = m_sets[set];
     // Work files an earlier save left when the editor died hold no edit and
     // may fill the disk this save needs.
-    QStringList targets{m_map.fileName(), m_staidx.fileName(), m_statics.fileName()};
+    QStringList targets{m_baseMap.fileName(), m_staidx.fileName(), m_statics.fileName()};
     for (int s = 0; s < 2; ++s) {
         if (!hasSet(s))
             continue;

@@ -489,9 +489,9 @@ void TestWorldGen::installKeepsOrReplacesAWorld()
 
 void TestWorldGen::stampNamesTheLayout()
 {
-    QCOMPARE(WorldGen(Seed, true).stamp(), QStringLiteral("worldgen 4 seed 7 small\n"));
-    QCOMPARE(WorldGen(Seed, false, WorldGen::Layout::Classic).stamp(), QStringLiteral("worldgen 4 seed 7\n"));
-    QCOMPARE(WorldGen(Seed, true, WorldGen::Layout::Uop).stamp(), QStringLiteral("worldgen 4 seed 7 small uop\n"));
+    QCOMPARE(WorldGen(Seed, true).stamp(), QStringLiteral("worldgen 5 seed 7 small\n"));
+    QCOMPARE(WorldGen(Seed, false, WorldGen::Layout::Classic).stamp(), QStringLiteral("worldgen 5 seed 7\n"));
+    QCOMPARE(WorldGen(Seed, true, WorldGen::Layout::Uop).stamp(), QStringLiteral("worldgen 5 seed 7 small uop\n"));
 }
 
 void TestWorldGen::uopLayoutWritesTheExpectedFiles()
