@@ -42,7 +42,7 @@
 #include <QStringList>
 #include <QTimer>
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const QString &dataDir)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tessaron Map Editor"));
@@ -59,6 +59,8 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(m_progress, 0);
 
     m_locations = new MulSettings(this);
+    if (!dataDir.isEmpty())
+        m_locations->showFolder(dataDir);
     m_art = new Art;
     m_tileData = new TileData;
     m_hues = new Hues;
