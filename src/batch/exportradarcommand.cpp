@@ -39,8 +39,9 @@ QImage ExportRadarCommand::render(Facet *facet, int patchSet, const QRect &regio
 {
     RadarImage radar(facet, patchSet);
     radar.setScale(scale);
-    // The picture is in the radar's own format, so its pixels are the panel's.
-    QImage picture(region.width() * scale, region.height() * scale, QImage::Format_ARGB32_Premultiplied);
+    // The panel draws its nearly opaque radar colours over its background; the
+    // picture keeps the colours themselves, fully opaque.
+    QImage picture(region.width() * scale, region.height() * scale, QImage::Format_RGB32);
     if (picture.isNull())
         return picture;
     ProgressLine progress(progressLabel, region.height());
@@ -50,8 +51,11 @@ QImage ExportRadarCommand::render(Facet *facet, int patchSet, const QRect &regio
         radar.rebuild(QSize(region.width() * scale, rows * scale));
         const QImage &band = radar.image();
         const int y0 = (top - region.top()) * scale;
-        for (int y = 0; y < band.height(); ++y)
-            std::copy_n(band.constScanLine(y), band.bytesPerLine(), picture.scanLine(y0 + y));
+        for (int y = 0; y < band.height(); ++y) {
+            const QRgb *from = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            std::transform(from, from + band.width(), reinterpret_cast<QRgb *>(picture.scanLine(y0 + y)),
+                           [](QRgb pixel) { return pixel | 0xFF000000u; });
+        }
         progress.advance(top + rows - region.top());
     }
     return picture;
