@@ -7,6 +7,7 @@
 #include "data/art.h"
 #include "data/clientfolder.h"
 #include "data/hues.h"
+#include "data/installlocation.h"
 #include "data/messages.h"
 #include "data/mulsettings.h"
 #include "data/radarcol.h"
@@ -86,7 +87,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &dataDir)
         connect(facet, &Facet::startSta, this, &MainWindow::startSta);
         m_facets[i] = facet;
     }
-    m_palette = new Palette(QCoreApplication::applicationDirPath() + QStringLiteral("/palette.xml"), m_art,
+    m_palette = new Palette(InstallLocation::bundledFile(QCoreApplication::applicationDirPath(), QStringLiteral("palette.xml")), m_art,
                             m_tileData, this);
     m_clip = new Clip(this);
 
@@ -427,7 +428,7 @@ void MainWindow::insertMulti()
     bool allParts = false;
     {
         MultiDialog dialog(m_locations->multiIdx(), m_locations->multiMul(),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/multi.xml"), this);
+                           InstallLocation::bundledFile(QCoreApplication::applicationDirPath(), QStringLiteral("multi.xml")), this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         number = dialog.selectedMulti();
