@@ -19,6 +19,7 @@ constexpr int IndexRecordBytes = 12;
 constexpr int StaticRecordBytes = 7;
 constexpr int BlocksPerRead = 4096;
 constexpr int LandIdLimit = 0x4000;
+constexpr int IdCount = 0x10000;
 
 qint32 int32At(const char *data)
 {
@@ -63,6 +64,8 @@ const char *const kindNames[WorldCheck::KindCount][2] = {
 WorldCheck::WorldCheck(TileData *tileData, Art *art)
     : m_tileData(tileData)
     , m_art(art)
+    , m_landSeen(IdCount)
+    , m_itemSeen(IdCount)
 {
 }
 
@@ -116,14 +119,15 @@ QString WorldCheck::summary() const
     return read + (parts.isEmpty() ? QStringLiteral("no problems found") : parts.join(QStringLiteral(", ")));
 }
 
-void WorldCheck::noteLand(const QByteArray &mapBlock, const QString &file, int block)
+void WorldCheck::noteLand(const char *mapBlock, const QString &file, int block)
 {
-    const char *cells = mapBlock.constData() + 4;
-    const int count = std::min<int>(CellsPerBlock, (mapBlock.size() - 4) / 3);
-    for (int i = 0; i < count; ++i) {
+    const char *cells = mapBlock + 4;
+    for (int i = 0; i < CellsPerBlock; ++i) {
         const int id = uint16At(cells + i * 3);
-        if (!m_landIds.contains(id))
+        if (!m_landSeen.testBit(id)) {
+            m_landSeen.setBit(id);
             m_landIds.insert(id, Seen{file, block});
+        }
     }
 }
 
@@ -137,8 +141,10 @@ void WorldCheck::checkStatics(const char *records, qint64 length, const QString 
         if (x > 7 || y > 7)
             add(StaticOutsideBlock, file,
                 QStringLiteral("block %1: static %2 at %3,%4 lies outside its 8 x 8 block").arg(block).arg(id).arg(x).arg(y));
-        if (!m_itemIds.contains(id))
+        if (!m_itemSeen.testBit(id)) {
+            m_itemSeen.setBit(id);
             m_itemIds.insert(id, Seen{file, block});
+        }
     }
 }
 
@@ -179,7 +185,7 @@ bool WorldCheck::checkMap(const QString &mapDir, int mapIndex, const QList<int> 
         }
         for (int i = 0; i < count; ++i) {
             const int block = first + i;
-            noteLand(chunk.mid(qint64(i) * BlockBytes, BlockBytes), mapFile, block);
+            noteLand(chunk.constData() + qint64(i) * BlockBytes, mapFile, block);
             if (qint64(block + 1) * IndexRecordBytes > index.size())
                 continue;
             const char *record = index.constData() + qint64(block) * IndexRecordBytes;
@@ -236,7 +242,7 @@ bool WorldCheck::checkPatches(const QString &mapDir, int digit, int blocks)
                 QStringLiteral("entry %1 has no block in %2 (%3 bytes)").arg(record).arg(fileName(mapDataPath)).arg(mapData.size()));
             continue;
         }
-        noteLand(mapData.mid(qint64(record) * BlockBytes, BlockBytes), mapDataPath, block);
+        noteLand(mapData.constData() + qint64(record) * BlockBytes, mapDataPath, block);
     }
     for (qint64 entry = 0; entry + 4 <= staticsList.size(); entry += 4) {
         const int record = int(entry / 4);
@@ -287,4 +293,6 @@ void WorldCheck::checkIds()
     }
     m_landIds.clear();
     m_itemIds.clear();
+    m_landSeen.fill(false);
+    m_itemSeen.fill(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBitArray>
 #include <QMap>
 #include <QList>
 #include <QString>
@@ -48,14 +49,18 @@ private:
     };
 
     void add(Kind kind, const QString &file, const QString &text);
-    void noteLand(const QByteArray &mapBlock, const QString &file, int block);
+    void noteLand(const char *mapBlock, const QString &file, int block);
     void checkStatics(const char *records, qint64 length, const QString &file, int block);
     bool checkPatches(const QString &mapDir, int digit, int blocks);
 
     TileData *m_tileData;
     Art *m_art;
+    // Where each id was first seen; the bit arrays answer "seen before?"
+    // for the millions of cells without a map lookup.
     QMap<int, Seen> m_landIds;
     QMap<int, Seen> m_itemIds;
+    QBitArray m_landSeen;
+    QBitArray m_itemSeen;
     int m_counts[KindCount] = {};
     QStringList m_listed[KindCount];
     qint64 m_blocksRead = 0;
