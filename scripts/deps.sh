@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-          libgl1-mesa-dri libglu1-mesa-dev zlib1g-dev xvfb xauth)
+          libgl1-mesa-dri libglu1-mesa-dev zlib1g-dev xvfb xauth dpkg-dev file)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "data/art.h"
 #include "data/clientfolder.h"
 #include "data/hues.h"
+#include "data/installlocation.h"
 #include "data/messages.h"
 #include "data/mulsettings.h"
 #include "data/radarcol.h"
@@ -42,7 +43,7 @@
 #include <QStringList>
 #include <QTimer>
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const QString &dataDir)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tessaron Map Editor"));
@@ -59,6 +60,8 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(m_progress, 0);
 
     m_locations = new MulSettings(this);
+    if (!dataDir.isEmpty())
+        m_locations->showFolder(dataDir);
     m_art = new Art;
     m_tileData = new TileData;
     m_hues = new Hues;
@@ -84,7 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
         connect(facet, &Facet::startSta, this, &MainWindow::startSta);
         m_facets[i] = facet;
     }
-    m_palette = new Palette(QCoreApplication::applicationDirPath() + QStringLiteral("/palette.xml"), m_art,
+    m_palette = new Palette(InstallLocation::bundledFile(QCoreApplication::applicationDirPath(), QStringLiteral("palette.xml")), m_art,
                             m_tileData, this);
     m_clip = new Clip(this);
 
@@ -425,7 +428,7 @@ void MainWindow::insertMulti()
     bool allParts = false;
     {
         MultiDialog dialog(m_locations->multiIdx(), m_locations->multiMul(),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/multi.xml"), this);
+                           InstallLocation::bundledFile(QCoreApplication::applicationDirPath(), QStringLiteral("multi.xml")), this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         number = dialog.selectedMulti();

@@ -32,7 +32,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // dataDir, when given, holds the game files for this run; the stored
+    // locations stay as they are.
+    explicit MainWindow(QWidget *parent = nullptr, const QString &dataDir = QString());
     ~MainWindow() override;
 
     QMdiArea *workspace() const { return m_workspace; }

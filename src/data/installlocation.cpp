@@ -1,6 +1,7 @@
 #include "data/installlocation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -54,10 +55,26 @@ QString InstallLocation::fromPublisher()
     return dir;
 }
 
+namespace {
+// Where an installed program's data lies relative to its bin folder.
+const QLatin1String InstalledDataFolder("/../share/tessaron/");
+}
+
 QString InstallLocation::sampleWorld(const QString &programDir)
 {
     if (programDir.isEmpty())
         return {};
-    const QString folder = programDir + QStringLiteral("/sampleworld");
-    return QFileInfo(folder).isDir() ? folder : QString();
+    const QString name = QStringLiteral("sampleworld");
+    for (const QString &folder : {programDir + u'/' + name, programDir + InstalledDataFolder + name}) {
+        if (QFileInfo(folder).isDir())
+            return QDir::cleanPath(folder);
+    }
+    return {};
+}
+
+QString InstallLocation::bundledFile(const QString &programDir, const QString &fileName)
+{
+    const QString beside = programDir + u'/' + fileName;
+    const QString installed = programDir + InstalledDataFolder + fileName;
+    return !QFileInfo(beside).isFile() && QFileInfo(installed).isFile() ? QDir::cleanPath(installed) : beside;
 }

@@ -18,6 +18,12 @@ public:
     // release first; empty when none of them holds a value.
     static QString fromPublisher();
 
-    // programDir + "/sampleworld" when that folder exists, otherwise empty.
+    // The sample world folder beside the program (a build tree) or in the
+    // installed data folder, programDir/../share/tessaron; empty when neither
+    // exists.
     static QString sampleWorld(const QString &programDir);
+    // The path of a file that comes with the program (palette.xml,
+    // multi.xml): beside the program, or else in the installed data folder
+    // when it is there; programDir/fileName when it is in neither.
+    static QString bundledFile(const QString &programDir, const QString &fileName);
 };

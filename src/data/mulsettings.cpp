@@ -167,6 +167,21 @@ void MulSettings::fillFields()
     fill(m_lineMapDir, QStringLiteral("MapDir"), defaults.mapDir);
 }
 
+void MulSettings::showFolder(const QString &dir)
+{
+    const ClientFolder::Locations l = ClientFolder(dir).locations();
+    m_lineArtIdx->setText(l.artIdx);
+    m_lineArtMul->setText(l.artMul);
+    m_lineMultiIdx->setText(l.multiIdx);
+    m_lineMultiMul->setText(l.multiMul);
+    m_lineHues->setText(l.huesMul);
+    m_lineTiledata->setText(l.tileDataMul);
+    m_lineRadar->setText(l.radarCol);
+    m_lineTexidx->setText(l.texIdx);
+    m_lineTexmaps->setText(l.texMapsMul);
+    m_lineMapDir->setText(l.mapDir);
+}
+
 QString MulSettings::artIdx() const { return m_lineArtIdx->text(); }
 QString MulSettings::artMul() const { return m_lineArtMul->text(); }
 QString MulSettings::multiIdx() const { return m_lineMultiIdx->text(); }

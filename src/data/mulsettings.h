@@ -29,6 +29,9 @@ public:
     QString texIdx() const;
     QString texMapsMul() const;
     ClientFolder::Locations locations() const;
+    // Shows every location of a client folder without storing them: they
+    // hold for this run unless the user accepts the dialog.
+    void showFolder(const QString &dir);
 
 public slots:
     void accept() override;

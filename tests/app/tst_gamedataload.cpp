@@ -66,6 +66,36 @@ private slots:
         QVERIFY(othersLoaded(window));
     }
 
+    // --data: the files of another folder for one run, the stored locations
+    // untouched even though they are broken.
+    void dataFolderForOneRun()
+    {
+        QTemporaryDir stored;
+        GameDataFiles storedFiles(stored.path());
+        QVERIFY(storedFiles.write());
+        storedFiles.store();
+        const QString missing = storedFiles.path(QStringLiteral("missing/art.mul"));
+        QSettings(QStringLiteral("Tessarin"), QStringLiteral("Map Editor"))
+            .setValue(QStringLiteral("ArtMul"), missing);
+        QTemporaryDir dir;
+        GameDataFiles files(dir.path());
+        QVERIFY(files.write());
+
+        MessageRecorder messages;
+        DialogAnswerer answerer(QStringLiteral("MulDialog"), false);
+        {
+            MainWindow window(nullptr, dir.path());
+            QVERIFY(messages.messages().isEmpty());
+            QCOMPARE(answerer.answered(), 0);
+            QVERIFY(staticLoaded(window));
+            QVERIFY(othersLoaded(window));
+            QCOMPARE(QFileInfo(window.locations()->artMul()).dir(), QDir(dir.path()));
+        }
+        const QSettings settings(QStringLiteral("Tessarin"), QStringLiteral("Map Editor"));
+        QCOMPARE(settings.value(QStringLiteral("ArtMul")).toString(), missing);
+        QCOMPARE(settings.value(QStringLiteral("HuesMul")).toString(), storedFiles.path(QStringLiteral("hues.mul")));
+    }
+
     void missingArtAtStart()
     {
         QTemporaryDir dir;

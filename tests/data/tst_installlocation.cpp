@@ -34,6 +34,33 @@ private slots:
         QCOMPARE(InstallLocation::sampleWorld(dir.path()), dir.path() + QStringLiteral("/sampleworld"));
     }
 
+    // An installed program finds its data in ../share/tessaron; a file
+    // beside the program (a build tree) wins.
+    void installedDataFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("bin")));
+        QVERIFY(root.mkpath(QStringLiteral("share/tessaron/sampleworld")));
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        const QString shared = dir.filePath(QStringLiteral("share/tessaron"));
+        QCOMPARE(InstallLocation::sampleWorld(bin), shared + QStringLiteral("/sampleworld"));
+        QVERIFY(root.mkpath(QStringLiteral("bin/sampleworld")));
+        QCOMPARE(InstallLocation::sampleWorld(bin), bin + QStringLiteral("/sampleworld"));
+
+        const QString palette = QStringLiteral("palette.xml");
+        QCOMPARE(InstallLocation::bundledFile(bin, palette), bin + QStringLiteral("/palette.xml"));
+        const auto touch = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly);
+        };
+        QVERIFY(touch(shared + QStringLiteral("/palette.xml")));
+        QCOMPARE(InstallLocation::bundledFile(bin, palette), shared + QStringLiteral("/palette.xml"));
+        QVERIFY(touch(bin + QStringLiteral("/palette.xml")));
+        QCOMPARE(InstallLocation::bundledFile(bin, palette), bin + QStringLiteral("/palette.xml"));
+    }
+
     void findPrefersThePublisher()
     {
         // The test program has no sample world beside it.
