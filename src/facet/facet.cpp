@@ -141,8 +141,6 @@ Facet::~Facet()
     for (PatchSet &patchSet : m_sets) {
         for (const CacheEntry &entry : std::as_const(patchSet.cache))
             delete entry.block;
-        for (const CacheEntry &entry : std::as_const(patchSet.reserve))
-            delete entry.block;
     }
 }
 
@@ -316,78 +314,61 @@ MapBlock *Facet::block(int x, int y, int set)
     const int number = (x / 8) * m_blockHeight + y / 8;
     const auto cached = patchSet.cache.find(number);
     if (cached != patchSet.cache.end()) {
-        cached->used = ++patchSet.clock;
+        patchSet.recent.splice(patchSet.recent.begin(), patchSet.recent, cached->recent);
         return cached->block;
-    }
-    const auto kept = patchSet.reserve.constFind(number);
-    if (kept != patchSet.reserve.cend()) {
-        MapBlock *block = kept->block;
-        patchSet.reserveStatics -= block->staticsCount();
-        patchSet.reserve.erase(kept);
-        patchSet.cache.insert(number, {block, ++patchSet.clock, false});
-        evict(set);
-        return block;
     }
     auto *block = new MapBlock(number, x / 8, y / 8, mapBytes(number, set), staticsBytes(number, set),
                                m_tileData);
-    patchSet.cache.insert(number, {block, ++patchSet.clock, false});
+    patchSet.recent.push_front(number);
+    const qint64 bytes = block->memoryBytes();
+    patchSet.cache.insert(number, {block, patchSet.recent.begin(), bytes, false});
+    patchSet.cacheBytes += bytes;
     evict(set);
     return block;
 }
 
-// Shrinks the set's cache to its size, least recently used first. An edited
+void Facet::setCacheBudget(qint64 bytes)
+{
+    m_cacheBudget = std::max<qint64>(bytes, 0);
+    for (int set = 0; set < 2; ++set)
+        evict(set);
+}
+
+// Shrinks the set's cache to the budget, least recently used first. An edited
 // block leaves only once its spill file is written; a block whose spill fails
 // stays in memory, so no edit is ever dropped.
 void Facet::evict(int set)
 {
     PatchSet &patchSet = m_sets[set];
-    while (patchSet.cache.size() > CacheSize) {
-        auto oldest = patchSet.cache.end();
-        for (auto it = patchSet.cache.begin(); it != patchSet.cache.end(); ++it) {
-            if (!it->pinned && it->used != patchSet.clock && (oldest == patchSet.cache.end() || it->used < oldest->used))
-                oldest = it;
-        }
-        if (oldest == patchSet.cache.end())
-            return;
-        if (!spill(oldest->block, set)) {
-            oldest->pinned = true;
+    auto it = patchSet.recent.end();
+    while (patchSet.cacheBytes > m_cacheBudget && it != patchSet.recent.begin()) {
+        --it;
+        if (it == patchSet.recent.begin())
+            return; // the block asked for last stays
+        const auto entry = patchSet.cache.find(*it);
+        if (entry->pinned)
+            continue;
+        if (!spill(entry->block, set)) {
+            entry->pinned = true;
             continue;
         }
-        MapBlock *block = oldest->block;
-        patchSet.cache.erase(oldest);
-        keepInReserve(block, set);
+        patchSet.cacheBytes -= entry->bytes;
+        delete entry->block;
+        patchSet.cache.erase(entry);
+        it = patchSet.recent.erase(it);
     }
 }
 
-// Takes a block leaving the cache: a crowded unedited one waits in the
-// reserve (its least recently used blocks leave when it grows too large),
-// any other is deleted.
-void Facet::keepInReserve(MapBlock *block, int set)
+// Edits change what a cached block holds: its share of the budget follows.
+void Facet::recount(int blockNumber, int set)
 {
     PatchSet &patchSet = m_sets[set];
-    const qsizetype count = block->staticsCount();
-    if (block->isMapDirty() || block->isStaticsDirty() || count < CrowdedStatics || count > ReserveStatics) {
-        delete block;
+    const auto entry = patchSet.cache.find(blockNumber);
+    if (entry == patchSet.cache.end())
         return;
-    }
-    patchSet.reserve.insert(block->blockNumber(), {block, patchSet.clock, false});
-    patchSet.reserveStatics += count;
-    while (patchSet.reserveStatics > ReserveStatics) {
-        const auto oldest = std::min_element(patchSet.reserve.begin(), patchSet.reserve.end(),
-                                             [](const CacheEntry &a, const CacheEntry &b) { return a.used < b.used; });
-        patchSet.reserveStatics -= oldest->block->staticsCount();
-        delete oldest->block;
-        patchSet.reserve.erase(oldest);
-    }
-}
-
-void Facet::dropReserve(int set)
-{
-    PatchSet &patchSet = m_sets[set];
-    for (const CacheEntry &entry : std::as_const(patchSet.reserve))
-        delete entry.block;
-    patchSet.reserve.clear();
-    patchSet.reserveStatics = 0;
+    const qint64 bytes = entry->block->memoryBytes();
+    patchSet.cacheBytes += bytes - entry->bytes;
+    entry->bytes = bytes;
 }
 
 bool Facet::spill(MapBlock *block, int set)
@@ -412,20 +393,21 @@ bool Facet::spill(MapBlock *block, int set)
     return true;
 }
 
-// Empties a set's cache and its reserve without spilling. With keepDirty,
-// blocks holding edits stay (and may try to spill again later).
+// Empties a set's cache without spilling. With keepDirty, blocks holding
+// edits stay (and may try to spill again later).
 void Facet::dropCache(int set, bool keepDirty)
 {
-    dropReserve(set);
-    auto &cache = m_sets[set].cache;
-    for (auto it = cache.begin(); it != cache.end();) {
+    PatchSet &patchSet = m_sets[set];
+    for (auto it = patchSet.cache.begin(); it != patchSet.cache.end();) {
         if (keepDirty && (it->block->isMapDirty() || it->block->isStaticsDirty())) {
             it->pinned = false;
             ++it;
             continue;
         }
+        patchSet.cacheBytes -= it->bytes;
+        patchSet.recent.erase(it->recent);
         delete it->block;
-        it = cache.erase(it);
+        it = patchSet.cache.erase(it);
     }
 }
 
@@ -490,6 +472,7 @@ bool Facet::placeTile(int x, int y, const Tile &tile, int set)
     cells->place(tile);
     PatchSet &patchSet = m_sets[set];
     (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    recount(cells->blockNumber(), set);
     return true;
 }
 
@@ -502,6 +485,7 @@ bool Facet::removeTile(int x, int y, const Tile &tile, int set)
         return false;
     PatchSet &patchSet = m_sets[set];
     (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    recount(cells->blockNumber(), set);
     return true;
 }
 
@@ -545,7 +529,7 @@ bool Facet::save(int set)
     PatchSet &patchSet = m_sets[set];
     // Work files an earlier save left when the editor died hold no edit and
     // may fill the disk this save needs.
-    QStringList targets{m_map.fileName(), m_staidx.fileName(), m_statics.fileName()};
+    QStringList targets{m_baseMap.fileName(), m_staidx.fileName(), m_statics.fileName()};
     for (int s = 0; s < 2; ++s) {
         if (!hasSet(s))
             continue;

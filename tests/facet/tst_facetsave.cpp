@@ -134,8 +134,8 @@ private slots:
         QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 200), 0));
         QVERIFY(facet->placeTile(15, 4095, tile(0, 15, 4095, 4001, -300), 0));
         // Evict the first edit so one comes from its spill file, one from memory.
-        for (int b = 1; b <= Facet::CacheSize; ++b)
-            facet->block(0, b * 8, 0);
+        facet->setCacheBudget(0);
+        facet->block(0, 8 * 8, 0);
 
         QVERIFY(facet->save(0));
         QVERIFY(!facet->isModified(0));
@@ -297,8 +297,8 @@ private slots:
         auto facet = open(dir.path(), 3);
         QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
         QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 43, 0), 0));
-        for (int b = 2; b <= Facet::CacheSize + 2; ++b)
-            facet->block(0, b * 8, 0);
+        facet->setCacheBudget(0);
+        facet->block(0, 8 * 8, 0);
         QDir spill(facet->spillFolder());
         QVERIFY(spill.remove(QStringLiteral("0.map0")));
         QFile shortSpill(spill.filePath(QStringLiteral("1.map0")));
@@ -347,8 +347,8 @@ private slots:
         {
             PermissionsEnforced enforced;
             QVERIFY(QFile::setPermissions(facet->spillFolder(), QFile::ReadOwner | QFile::ExeOwner));
-            for (int b = 1; b <= 2 * Facet::CacheSize; ++b)
-                facet->block(0, b * 8, 0);
+            facet->setCacheBudget(0);
+            facet->block(0, 8 * 8, 0);
             QFile::setPermissions(facet->spillFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         QVERIFY(QDir(facet->spillFolder()).entryList(QDir::Files).isEmpty());
@@ -428,8 +428,8 @@ private slots:
         QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
         QVERIFY(facet->placeTile(0, 0, tile(1, 0, 0, 43, 0), 0));
         QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 44, 0), 0));
-        for (int b = 2; b <= Facet::CacheSize + 2; ++b)
-            facet->block(0, b * 8, 0);
+        facet->setCacheBudget(0);
+        facet->block(0, 8 * 8, 0);
         const QStringList spillFiles = QDir(facet->spillFolder()).entryList(QDir::Files);
 
         bool saved = true;
