@@ -3,6 +3,7 @@
 #include "data/datafolder.h"
 #include "data/messages.h"
 #include "data/radarcol.h"
+#include "data/readat.h"
 #include "data/tile.h"
 #include "facet/basemapwriter.h"
 #include "facet/mapblock.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int IndexRecordBytes = 12;
+constexpr int IndexChunkBlocks = 4096;
 constexpr int ProgressStep = 200;
 constexpr int CopyRun = 20 * ProgressStep;
 
@@ -49,26 +51,12 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
-// At most length bytes at offset, with one seek and one read; nothing when the
-// range starts outside the file.
-QByteArray readRange(QFile &file, qint64 offset, qint64 length)
-{
-    if (!file.isOpen() || offset < 0 || length <= 0)
-        return {};
-    const qint64 size = file.size();
-    if (offset >= size)
-        return {};
-    if (!file.seek(offset))
-        return {};
-    return file.read(std::min(length, size - offset));
-}
-
-// As readRange; when fewer bytes than asked come back (the file is missing,
-// the seek fails or the range runs past the end), the failure line is written
+// As readAt; when fewer bytes than asked come back (the file is missing,
+// the read fails or the range runs past the end), the failure line is written
 // to standard output.
-QByteArray readReported(QFile &file, qint64 offset, qint64 length, const QString &failure)
+QByteArray readReported(const QFile &file, qint64 offset, qint64 length, const QString &failure)
 {
-    QByteArray bytes = readRange(file, offset, length);
+    QByteArray bytes = readAt(file, offset, length);
     if (bytes.size() < length)
         printLine(failure);
     return bytes;
@@ -82,11 +70,11 @@ bool hasStatics(qint32 offset, qint32 length)
 // The statics bytes an index record points to. A record whose range does not
 // lie inside the data file is not trusted: it reads as no statics and the
 // failure line is written to standard output.
-QByteArray recordRange(QFile &data, qint32 offset, qint32 length, const QString &failure)
+QByteArray recordRange(const QFile &data, qint64 dataSize, qint32 offset, qint32 length, const QString &failure)
 {
     if (!hasStatics(offset, length))
         return {};
-    if (offset < 0 || qint64(offset) + length > data.size()) {
+    if (offset < 0 || qint64(offset) + length > dataSize) {
         printLine(failure);
         return {};
     }
@@ -121,6 +109,7 @@ Facet::Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *
     m_statics.setFileName(baseName(QStringLiteral("statics")));
     const bool staidxOpen = openRead(m_staidx);
     const bool staticsOpen = openRead(m_statics);
+    m_staticsSize = m_statics.size();
     BaseMap::dimensions(m_mapIndex, mapOpen ? m_baseMap.size() : 0, m_blockWidth, m_blockHeight);
 
     for (int set = 0; set < 2; ++set) {
@@ -182,6 +171,7 @@ void Facet::openPatchFiles(int set)
         printLine(QStringLiteral("Error opening ") + patchSet.staticsIndex.fileName());
     openRead(patchSet.staticsData);
     openRead(patchSet.mapData);
+    patchSet.staticsDataSize = patchSet.staticsData.size();
 }
 
 // A number that occurs twice maps to its last position. Numbers outside the
@@ -225,14 +215,22 @@ QByteArray Facet::baseMapBytes(int blockNumber)
     return m_baseMap.block(blockNumber);
 }
 
-// Only offset and length of an index record are read; its third word is ignored.
+// Only offset and length of an index record are read; its third word is
+// ignored. The index is read in chunks of neighbouring blocks and kept, so a
+// block costs one read of its statics.
 QByteArray Facet::baseStaticsBytes(int blockNumber)
 {
-    const QByteArray record = readReported(m_staidx, qint64(blockNumber) * IndexRecordBytes, 8,
-                                           QStringLiteral("facet get static failed"));
-    if (record.size() < 8)
+    const int chunk = blockNumber / IndexChunkBlocks;
+    auto records = m_indexChunks.find(chunk);
+    if (records == m_indexChunks.end())
+        records = m_indexChunks.insert(chunk, readAt(m_staidx, qint64(chunk) * IndexChunkBlocks * IndexRecordBytes,
+                                                        qint64(IndexChunkBlocks) * IndexRecordBytes));
+    const qsizetype at = qsizetype(blockNumber % IndexChunkBlocks) * IndexRecordBytes;
+    if (at + 8 > records->size()) {
+        printLine(QStringLiteral("facet get static failed"));
         return {};
-    return recordRange(m_statics, int32At(record, 0), int32At(record, 4),
+    }
+    return recordRange(m_statics, m_staticsSize, int32At(*records, at), int32At(*records, at + 4),
                        QStringLiteral("facet get static stamul failed"));
 }
 
@@ -249,7 +247,7 @@ QByteArray Facet::patchStaticsBytes(PatchSet &patchSet, int blockNumber, int rec
                      QStringLiteral("facet getstapatch failed for block %1 to index %2").arg(blockNumber).arg(record));
     if (entry.size() < 8)
         return {};
-    return recordRange(patchSet.staticsData, int32At(entry, 0), int32At(entry, 4),
+    return recordRange(patchSet.staticsData, patchSet.staticsDataSize, int32At(entry, 0), int32At(entry, 4),
                        QStringLiteral("facet getstapacth dif seek failed for block %1 to index %2")
                            .arg(blockNumber)
                            .arg(record));
@@ -649,7 +647,6 @@ bool Facet::fullSaveStatics(int set)
     QList<int> edited = patchSet.modifiedStatics.values();
     std::sort(edited.begin(), edited.end());
     auto next = edited.cbegin();
-    const qint64 staticsSize = m_statics.size();
     QByteArray baseIndex;
     QByteArray indexChunk;
     qint64 written = 0;
@@ -670,7 +667,7 @@ bool Facet::fullSaveStatics(int set)
             indexChunk.clear();
             emit progress(b);
             pauseForEvents();
-            baseIndex = readRange(m_staidx, qint64(b) * IndexRecordBytes,
+            baseIndex = readAt(m_staidx, qint64(b) * IndexRecordBytes,
                                   qint64(std::min(ProgressStep, total - b)) * IndexRecordBytes);
         }
         qint64 length = 0;
@@ -685,7 +682,7 @@ bool Facet::fullSaveStatics(int set)
             const qint32 offset = at + 8 <= baseIndex.size() ? int32At(baseIndex, at) : -1;
             const qint32 size = at + 8 <= baseIndex.size() ? int32At(baseIndex, at + 4) : 0;
             // A record that points outside the data file is not trusted: no statics.
-            const bool trusted = offset >= 0 && qint64(offset) + size <= staticsSize;
+            const bool trusted = offset >= 0 && qint64(offset) + size <= m_staticsSize;
             if (hasStatics(offset, size) && !trusted)
                 printLine(QStringLiteral("facet get static stamul failed"));
             if (hasStatics(offset, size) && trusted) {
@@ -707,6 +704,8 @@ bool Facet::fullSaveStatics(int set)
 
     reopen(m_staidx);
     reopen(m_statics);
+    m_staticsSize = m_statics.size();
+    m_indexChunks.clear();
     patchSet.modifiedStatics.clear();
     for (CacheEntry &entry : patchSet.cache)
         entry.block->setStaticsClean();
@@ -782,6 +781,7 @@ bool Facet::difSaveStatics(int set)
 
     reopen(patchSet.staticsIndex);
     reopen(patchSet.staticsData);
+    patchSet.staticsDataSize = patchSet.staticsData.size();
     patchSet.staticsPatches = index;
     patchSet.modifiedStatics.clear();
     for (CacheEntry &entry : patchSet.cache)

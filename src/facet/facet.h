@@ -97,6 +97,7 @@ private:
         QFile mapData;
         QFile staticsIndex;
         QFile staticsData;
+        qint64 staticsDataSize = 0;
         QHash<int, int> mapPatches;
         QHash<int, int> staticsPatches;
         QSet<int> modifiedMap;
@@ -146,6 +147,11 @@ private:
     BaseMap m_baseMap;
     QFile m_staidx;
     QFile m_statics;
+    // Sizes are taken when a file is opened: a save replaces the files, never
+    // changes them in place.
+    qint64 m_staticsSize = 0;
+    // Chunks of the statics index by chunk number, read on first use.
+    QHash<int, QByteArray> m_indexChunks;
     PatchSet m_sets[2];
     SpillFolder m_spill;
     int m_blockWidth = -1;

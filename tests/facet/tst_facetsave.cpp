@@ -176,6 +176,13 @@ private slots:
         writeWorld(dir.path(), 2);
         const auto before = snapshot(dir.path());
         auto facet = open(dir.path(), 2);
+        const auto idsAt = [&facet](int x, int y) {
+            QList<quint16> ids;
+            for (const Tile &t : facet->block(x, y, 0)->statics(x, y))
+                ids << t.id;
+            return ids;
+        };
+        QCOMPARE(idsAt(1, 8 * 8 + 2), QList<quint16>{2008});
         // Block 4 loses its static, block 5 gains two, block 513 gains one.
         QVERIFY(facet->removeTile(1, 4 * 8 + 2, tile(1, 1, 4 * 8 + 2, 2004, 3, 7), 0));
         QVERIFY(facet->placeTile(0, 5 * 8, tile(1, 0, 5 * 8, 300, -300), 0));
@@ -204,6 +211,9 @@ private slots:
         QCOMPARE(staticsOf(dir.path(), 2, 7, 5 * 8 + 7), QStringList{QStringLiteral("301@20")});
         QCOMPARE(staticsOf(dir.path(), 2, 8, 8), QStringList{QStringLiteral("302@0")});
         QCOMPARE(staticsOf(dir.path(), 2, 1, 8 * 8 + 2), QStringList{QStringLiteral("2008@3")});
+        // The facet that saved reads the new files, where block 8's statics moved.
+        QCOMPARE(idsAt(1, 8 * 8 + 2), QList<quint16>{2008});
+        QCOMPARE(idsAt(7, 5 * 8 + 7), QList<quint16>{301});
     }
 
     void difSaveCreatesPatchFiles()
