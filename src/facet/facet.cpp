@@ -22,8 +22,11 @@ namespace {
 
 constexpr int IndexRecordBytes = 12;
 constexpr int IndexChunkBlocks = 4096;
-constexpr int ProgressStep = 200;
-constexpr int CopyRun = 20 * ProgressStep;
+// Blocks whose index records a statics save reads and writes at once.
+constexpr int IndexRun = 4096;
+constexpr int CopyRun = 4000;
+// Progress shows at most ten times a second, so a save spends its time saving.
+constexpr qint64 ProgressMilliseconds = 100;
 
 QByteArray padded(QByteArray bytes, qsizetype size)
 {
@@ -563,11 +566,17 @@ bool Facet::save(int set)
     return ok;
 }
 
-// Lets the progress bar repaint. User input stays queued until the save ends,
-// and edits arriving through other events are refused while it runs.
-void Facet::pauseForEvents()
+// Reports the block a save pass reached and lets the progress bar repaint,
+// at the start of a pass and then when a tenth of a second went by. User
+// input stays queued until the save ends, and edits arriving through other
+// events are refused while it runs.
+void Facet::showProgress(int block, bool passStarts)
 {
+    if (!passStarts && !m_progressClock.hasExpired(ProgressMilliseconds))
+        return;
+    emit progress(block);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1000);
+    m_progressClock.start();
 }
 
 bool Facet::reportFailure(const SaveTransaction &transaction)
@@ -602,17 +611,13 @@ bool Facet::fullSaveMap(int set)
     emit startMap(total);
 
     auto next = edited.cbegin();
-    int nextProgress = 0;
+    showProgress(0, true);
     for (int b = 0; b < total;) {
         // Untouched blocks up to the next edit are copied in large runs.
         const bool isEdited = next != edited.cend() && *next == b;
         const int end = isEdited ? b + 1
                                  : std::min({total, b + CopyRun, next == edited.cend() ? total : *next});
-        if (nextProgress < end) {
-            for (; nextProgress < end; nextProgress += ProgressStep)
-                emit progress(nextProgress);
-            pauseForEvents();
-        }
+        showProgress(b, false);
         const bool ok = isEdited ? writer.write(editedMapBytes(b, set)) : writer.copy(b, end - b);
         if (!ok)
             return reportFailure(transaction);
@@ -661,14 +666,13 @@ bool Facet::fullSaveStatics(int set)
     };
 
     for (int b = 0; b < total; ++b) {
-        if (b % ProgressStep == 0) {
+        showProgress(b, b == 0);
+        if (b % IndexRun == 0) {
             if (!transaction.write(indexOut, indexChunk))
                 return reportFailure(transaction);
             indexChunk.clear();
-            emit progress(b);
-            pauseForEvents();
             baseIndex = readAt(m_staidx, qint64(b) * IndexRecordBytes,
-                                  qint64(std::min(ProgressStep, total - b)) * IndexRecordBytes);
+                               qint64(std::min(IndexRun, total - b)) * IndexRecordBytes);
         }
         qint64 length = 0;
         if (next != edited.cend() && *next == b) {
@@ -678,7 +682,7 @@ bool Facet::fullSaveStatics(int set)
             length = bytes.size();
             ++next;
         } else {
-            const qsizetype at = qsizetype(b % ProgressStep) * IndexRecordBytes;
+            const qsizetype at = qsizetype(b % IndexRun) * IndexRecordBytes;
             const qint32 offset = at + 8 <= baseIndex.size() ? int32At(baseIndex, at) : -1;
             const qint32 size = at + 8 <= baseIndex.size() ? int32At(baseIndex, at + 4) : 0;
             // A record that points outside the data file is not trusted: no statics.

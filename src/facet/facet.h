@@ -4,6 +4,7 @@
 #include "facet/spillfolder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QObject>
@@ -136,7 +137,7 @@ private:
     bool fullSaveStatics(int set);
     bool difSaveMap(int set);
     bool difSaveStatics(int set);
-    void pauseForEvents();
+    void showProgress(int block, bool passStarts);
     bool reportFailure(const SaveTransaction &transaction);
     bool reopen(QFile &file);
 
@@ -160,4 +161,5 @@ private:
     bool m_opened = false;
     bool m_difSave = false;
     bool m_saving = false;
+    QElapsedTimer m_progressClock;
 };

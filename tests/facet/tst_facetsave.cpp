@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -152,10 +153,14 @@ private slots:
         QCOMPARE(startMap.size(), 1);
         QCOMPARE(startMap.at(0).at(0).toInt(), Total);
         QCOMPARE(startSta.size(), 0);
+        // Progress starts at 0 and then shows at most ten times a second.
         QList<int> values;
         for (const auto &args : progress)
             values << args.at(0).toInt();
-        QCOMPARE(values, (QList<int>{0, 200, 400, 600, 800, 1000}));
+        QVERIFY(!values.isEmpty());
+        QCOMPARE(values.first(), 0);
+        QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+        QVERIFY(values.last() < Total);
         QCOMPARE(reset.size(), 1);
 
         // The facet reads the new file.
