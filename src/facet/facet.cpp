@@ -567,12 +567,12 @@ bool Facet::save(int set)
 }
 
 // Reports the block a save pass reached and lets the progress bar repaint,
-// at the start of a pass and then when a tenth of a second went by. User
-// input stays queued until the save ends, and edits arriving through other
-// events are refused while it runs.
-void Facet::showProgress(int block, bool passStarts)
+// when a pass starts and ends and in between when a tenth of a second went
+// by. User input stays queued until the save ends, and edits arriving
+// through other events are refused while it runs.
+void Facet::showProgress(int block, bool passStartsOrEnds)
 {
-    if (!passStarts && !m_progressClock.hasExpired(ProgressMilliseconds))
+    if (!passStartsOrEnds && !m_progressClock.hasExpired(ProgressMilliseconds))
         return;
     emit progress(block);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1000);
@@ -625,6 +625,7 @@ bool Facet::fullSaveMap(int set)
             ++next;
         b = end;
     }
+    showProgress(total, true);
     if (!writer.finish() || !transaction.commit())
         return reportFailure(transaction);
 
@@ -703,6 +704,7 @@ bool Facet::fullSaveStatics(int set)
         appendInt32(indexChunk, b);
         written += length;
     }
+    showProgress(total, true);
     if (!copyRun() || !transaction.write(indexOut, indexChunk) || !transaction.commit())
         return reportFailure(transaction);
 

@@ -137,7 +137,7 @@ private:
     bool fullSaveStatics(int set);
     bool difSaveMap(int set);
     bool difSaveStatics(int set);
-    void showProgress(int block, bool passStarts);
+    void showProgress(int block, bool passStartsOrEnds);
     bool reportFailure(const SaveTransaction &transaction);
     bool reopen(QFile &file);
 

@@ -153,14 +153,14 @@ private slots:
         QCOMPARE(startMap.size(), 1);
         QCOMPARE(startMap.at(0).at(0).toInt(), Total);
         QCOMPARE(startSta.size(), 0);
-        // Progress starts at 0 and then shows at most ten times a second.
+        // Progress runs from 0 to the total, in between at most ten times a second.
         QList<int> values;
         for (const auto &args : progress)
             values << args.at(0).toInt();
-        QVERIFY(!values.isEmpty());
+        QVERIFY(values.size() >= 2);
         QCOMPARE(values.first(), 0);
         QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
-        QVERIFY(values.last() < Total);
+        QCOMPARE(values.last(), Total);
         QCOMPARE(reset.size(), 1);
 
         // The facet reads the new file.
