@@ -1,5 +1,7 @@
 #include "uoppackage.h"
 
+#include "data/readat.h"
+
 #include <QSet>
 #include <QtEndian>
 
@@ -209,10 +211,8 @@ bool UopPackage::storedData(quint64 hash, qint64 &position, quint32 &checksum) c
 
 bool UopPackage::readStored(const Entry &entry, qint64 offset, qint64 length, QByteArray &out) const
 {
-    if (!m_file->seek(entry.dataOffset + entry.headerLength + offset))
-        return false;
-    out.resize(length);
-    return m_file->read(out.data(), length) == length;
+    out = readAt(*m_file, entry.dataOffset + entry.headerLength + offset, length);
+    return out.size() == length;
 }
 
 bool UopPackage::read(quint64 hash, QByteArray &out) const

@@ -1,6 +1,7 @@
 #include "facet/basemap.h"
 
 #include "data/datafolder.h"
+#include "data/readat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +102,7 @@ bool BaseMap::openFound()
     // keeps this second handle for copying its entries.
     m_file.setFileName(m_fileName);
     const bool fileOpen = m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_fileSize = fileOpen ? m_file.size() : 0;
     if (!m_isPackage)
         return fileOpen;
     QString error;
@@ -136,7 +138,7 @@ qint64 BaseMap::size() const
 {
     if (m_isPackage)
         return m_packageBlocks * BlockBytes;
-    return m_file.isOpen() ? m_file.size() : 0;
+    return m_file.isOpen() ? m_fileSize : 0;
 }
 
 bool BaseMap::readClassic(qint64 offset, qint64 length, QByteArray &out)
@@ -146,8 +148,8 @@ bool BaseMap::readClassic(qint64 offset, qint64 length, QByteArray &out)
         return false;
     if (!m_isPackage) {
         const qint64 available = std::clamp<qint64>(size() - offset, 0, length);
-        if (available > 0 && m_file.seek(offset))
-            out = m_file.read(available);
+        if (available > 0)
+            out = readAt(m_file, offset, available);
         const bool whole = out.size() == available;
         out.append(length - out.size(), '\0');
         return whole;
@@ -181,8 +183,8 @@ QByteArray BaseMap::block(int number)
     QByteArray bytes;
     if (!m_isPackage) {
         // A short last block reads as far as the file goes.
-        if (m_file.isOpen() && offset >= 0 && offset < m_file.size() && m_file.seek(offset))
-            bytes = m_file.read(std::min<qint64>(BlockBytes, m_file.size() - offset));
+        if (m_file.isOpen() && offset >= 0 && offset < m_fileSize)
+            bytes = readAt(m_file, offset, std::min<qint64>(BlockBytes, m_fileSize - offset));
     } else if (m_package.isOpen() && offset >= 0 && offset + BlockBytes <= size()
                && !readClassic(offset, BlockBytes, bytes)) {
         bytes.clear();

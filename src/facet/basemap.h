@@ -57,6 +57,9 @@ private:
     bool m_isPackage = false;
     QString m_fileName;
     QFile m_file;
+    // The classic file's size when opened: a save replaces the file, never
+    // changes it in place.
+    qint64 m_fileSize = 0;
     UopPackage m_package;
     QList<quint64> m_entries;
     qint64 m_packageBlocks = 0;

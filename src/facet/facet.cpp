@@ -3,6 +3,7 @@
 #include "data/datafolder.h"
 #include "data/messages.h"
 #include "data/radarcol.h"
+#include "data/readat.h"
 #include "data/tile.h"
 #include "facet/basemapwriter.h"
 #include "facet/mapblock.h"
@@ -20,8 +21,12 @@
 namespace {
 
 constexpr int IndexRecordBytes = 12;
-constexpr int ProgressStep = 200;
-constexpr int CopyRun = 20 * ProgressStep;
+constexpr int IndexChunkBlocks = 4096;
+// Blocks whose index records a statics save reads and writes at once.
+constexpr int IndexRun = 4096;
+constexpr int CopyRun = 4000;
+// Progress shows at most ten times a second, so a save spends its time saving.
+constexpr qint64 ProgressMilliseconds = 100;
 
 QByteArray padded(QByteArray bytes, qsizetype size)
 {
@@ -49,26 +54,12 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
-// At most length bytes at offset, with one seek and one read; nothing when the
-// range starts outside the file.
-QByteArray readRange(QFile &file, qint64 offset, qint64 length)
-{
-    if (!file.isOpen() || offset < 0 || length <= 0)
-        return {};
-    const qint64 size = file.size();
-    if (offset >= size)
-        return {};
-    if (!file.seek(offset))
-        return {};
-    return file.read(std::min(length, size - offset));
-}
-
-// As readRange; when fewer bytes than asked come back (the file is missing,
-// the seek fails or the range runs past the end), the failure line is written
+// As readAt; when fewer bytes than asked come back (the file is missing,
+// the read fails or the range runs past the end), the failure line is written
 // to standard output.
-QByteArray readReported(QFile &file, qint64 offset, qint64 length, const QString &failure)
+QByteArray readReported(const QFile &file, qint64 offset, qint64 length, const QString &failure)
 {
-    QByteArray bytes = readRange(file, offset, length);
+    QByteArray bytes = readAt(file, offset, length);
     if (bytes.size() < length)
         printLine(failure);
     return bytes;
@@ -82,11 +73,11 @@ bool hasStatics(qint32 offset, qint32 length)
 // The statics bytes an index record points to. A record whose range does not
 // lie inside the data file is not trusted: it reads as no statics and the
 // failure line is written to standard output.
-QByteArray recordRange(QFile &data, qint32 offset, qint32 length, const QString &failure)
+QByteArray recordRange(const QFile &data, qint64 dataSize, qint32 offset, qint32 length, const QString &failure)
 {
     if (!hasStatics(offset, length))
         return {};
-    if (offset < 0 || qint64(offset) + length > data.size()) {
+    if (offset < 0 || qint64(offset) + length > dataSize) {
         printLine(failure);
         return {};
     }
@@ -121,6 +112,7 @@ Facet::Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *
     m_statics.setFileName(baseName(QStringLiteral("statics")));
     const bool staidxOpen = openRead(m_staidx);
     const bool staticsOpen = openRead(m_statics);
+    m_staticsSize = m_statics.size();
     BaseMap::dimensions(m_mapIndex, mapOpen ? m_baseMap.size() : 0, m_blockWidth, m_blockHeight);
 
     for (int set = 0; set < 2; ++set) {
@@ -140,8 +132,6 @@ Facet::~Facet()
 {
     for (PatchSet &patchSet : m_sets) {
         for (const CacheEntry &entry : std::as_const(patchSet.cache))
-            delete entry.block;
-        for (const CacheEntry &entry : std::as_const(patchSet.reserve))
             delete entry.block;
     }
 }
@@ -184,6 +174,7 @@ void Facet::openPatchFiles(int set)
         printLine(QStringLiteral("Error opening ") + patchSet.staticsIndex.fileName());
     openRead(patchSet.staticsData);
     openRead(patchSet.mapData);
+    patchSet.staticsDataSize = patchSet.staticsData.size();
 }
 
 // A number that occurs twice maps to its last position. Numbers outside the
@@ -227,14 +218,22 @@ QByteArray Facet::baseMapBytes(int blockNumber)
     return m_baseMap.block(blockNumber);
 }
 
-// Only offset and length of an index record are read; its third word is ignored.
+// Only offset and length of an index record are read; its third word is
+// ignored. The index is read in chunks of neighbouring blocks and kept, so a
+// block costs one read of its statics.
 QByteArray Facet::baseStaticsBytes(int blockNumber)
 {
-    const QByteArray record = readReported(m_staidx, qint64(blockNumber) * IndexRecordBytes, 8,
-                                           QStringLiteral("facet get static failed"));
-    if (record.size() < 8)
+    const int chunk = blockNumber / IndexChunkBlocks;
+    auto records = m_indexChunks.find(chunk);
+    if (records == m_indexChunks.end())
+        records = m_indexChunks.insert(chunk, readAt(m_staidx, qint64(chunk) * IndexChunkBlocks * IndexRecordBytes,
+                                                        qint64(IndexChunkBlocks) * IndexRecordBytes));
+    const qsizetype at = qsizetype(blockNumber % IndexChunkBlocks) * IndexRecordBytes;
+    if (at + 8 > records->size()) {
+        printLine(QStringLiteral("facet get static failed"));
         return {};
-    return recordRange(m_statics, int32At(record, 0), int32At(record, 4),
+    }
+    return recordRange(m_statics, m_staticsSize, int32At(*records, at), int32At(*records, at + 4),
                        QStringLiteral("facet get static stamul failed"));
 }
 
@@ -251,7 +250,7 @@ QByteArray Facet::patchStaticsBytes(PatchSet &patchSet, int blockNumber, int rec
                      QStringLiteral("facet getstapatch failed for block %1 to index %2").arg(blockNumber).arg(record));
     if (entry.size() < 8)
         return {};
-    return recordRange(patchSet.staticsData, int32At(entry, 0), int32At(entry, 4),
+    return recordRange(patchSet.staticsData, patchSet.staticsDataSize, int32At(entry, 0), int32At(entry, 4),
                        QStringLiteral("facet getstapacth dif seek failed for block %1 to index %2")
                            .arg(blockNumber)
                            .arg(record));
@@ -316,78 +315,61 @@ MapBlock *Facet::block(int x, int y, int set)
     const int number = (x / 8) * m_blockHeight + y / 8;
     const auto cached = patchSet.cache.find(number);
     if (cached != patchSet.cache.end()) {
-        cached->used = ++patchSet.clock;
+        patchSet.recent.splice(patchSet.recent.begin(), patchSet.recent, cached->recent);
         return cached->block;
-    }
-    const auto kept = patchSet.reserve.constFind(number);
-    if (kept != patchSet.reserve.cend()) {
-        MapBlock *block = kept->block;
-        patchSet.reserveStatics -= block->staticsCount();
-        patchSet.reserve.erase(kept);
-        patchSet.cache.insert(number, {block, ++patchSet.clock, false});
-        evict(set);
-        return block;
     }
     auto *block = new MapBlock(number, x / 8, y / 8, mapBytes(number, set), staticsBytes(number, set),
                                m_tileData);
-    patchSet.cache.insert(number, {block, ++patchSet.clock, false});
+    patchSet.recent.push_front(number);
+    const qint64 bytes = block->memoryBytes();
+    patchSet.cache.insert(number, {block, patchSet.recent.begin(), bytes, false});
+    patchSet.cacheBytes += bytes;
     evict(set);
     return block;
 }
 
-// Shrinks the set's cache to its size, least recently used first. An edited
+void Facet::setCacheBudget(qint64 bytes)
+{
+    m_cacheBudget = std::max<qint64>(bytes, 0);
+    for (int set = 0; set < 2; ++set)
+        evict(set);
+}
+
+// Shrinks the set's cache to the budget, least recently used first. An edited
 // block leaves only once its spill file is written; a block whose spill fails
 // stays in memory, so no edit is ever dropped.
 void Facet::evict(int set)
 {
     PatchSet &patchSet = m_sets[set];
-    while (patchSet.cache.size() > CacheSize) {
-        auto oldest = patchSet.cache.end();
-        for (auto it = patchSet.cache.begin(); it != patchSet.cache.end(); ++it) {
-            if (!it->pinned && it->used != patchSet.clock && (oldest == patchSet.cache.end() || it->used < oldest->used))
-                oldest = it;
-        }
-        if (oldest == patchSet.cache.end())
-            return;
-        if (!spill(oldest->block, set)) {
-            oldest->pinned = true;
+    auto it = patchSet.recent.end();
+    while (patchSet.cacheBytes > m_cacheBudget && it != patchSet.recent.begin()) {
+        --it;
+        if (it == patchSet.recent.begin())
+            return; // the block asked for last stays
+        const auto entry = patchSet.cache.find(*it);
+        if (entry->pinned)
+            continue;
+        if (!spill(entry->block, set)) {
+            entry->pinned = true;
             continue;
         }
-        MapBlock *block = oldest->block;
-        patchSet.cache.erase(oldest);
-        keepInReserve(block, set);
+        patchSet.cacheBytes -= entry->bytes;
+        delete entry->block;
+        patchSet.cache.erase(entry);
+        it = patchSet.recent.erase(it);
     }
 }
 
-// Takes a block leaving the cache: a crowded unedited one waits in the
-// reserve (its least recently used blocks leave when it grows too large),
-// any other is deleted.
-void Facet::keepInReserve(MapBlock *block, int set)
+// Edits change what a cached block holds: its share of the budget follows.
+void Facet::recount(int blockNumber, int set)
 {
     PatchSet &patchSet = m_sets[set];
-    const qsizetype count = block->staticsCount();
-    if (block->isMapDirty() || block->isStaticsDirty() || count < CrowdedStatics || count > ReserveStatics) {
-        delete block;
+    const auto entry = patchSet.cache.find(blockNumber);
+    if (entry == patchSet.cache.end())
         return;
-    }
-    patchSet.reserve.insert(block->blockNumber(), {block, patchSet.clock, false});
-    patchSet.reserveStatics += count;
-    while (patchSet.reserveStatics > ReserveStatics) {
-        const auto oldest = std::min_element(patchSet.reserve.begin(), patchSet.reserve.end(),
-                                             [](const CacheEntry &a, const CacheEntry &b) { return a.used < b.used; });
-        patchSet.reserveStatics -= oldest->block->staticsCount();
-        delete oldest->block;
-        patchSet.reserve.erase(oldest);
-    }
-}
-
-void Facet::dropReserve(int set)
-{
-    PatchSet &patchSet = m_sets[set];
-    for (const CacheEntry &entry : std::as_const(patchSet.reserve))
-        delete entry.block;
-    patchSet.reserve.clear();
-    patchSet.reserveStatics = 0;
+    const qint64 bytes = entry->block->memoryBytes();
+    patchSet.cacheBytes += bytes - entry->bytes;
+    entry->bytes = bytes;
 }
 
 bool Facet::spill(MapBlock *block, int set)
@@ -412,20 +394,21 @@ bool Facet::spill(MapBlock *block, int set)
     return true;
 }
 
-// Empties a set's cache and its reserve without spilling. With keepDirty,
-// blocks holding edits stay (and may try to spill again later).
+// Empties a set's cache without spilling. With keepDirty, blocks holding
+// edits stay (and may try to spill again later).
 void Facet::dropCache(int set, bool keepDirty)
 {
-    dropReserve(set);
-    auto &cache = m_sets[set].cache;
-    for (auto it = cache.begin(); it != cache.end();) {
+    PatchSet &patchSet = m_sets[set];
+    for (auto it = patchSet.cache.begin(); it != patchSet.cache.end();) {
         if (keepDirty && (it->block->isMapDirty() || it->block->isStaticsDirty())) {
             it->pinned = false;
             ++it;
             continue;
         }
+        patchSet.cacheBytes -= it->bytes;
+        patchSet.recent.erase(it->recent);
         delete it->block;
-        it = cache.erase(it);
+        it = patchSet.cache.erase(it);
     }
 }
 
@@ -490,6 +473,7 @@ bool Facet::placeTile(int x, int y, const Tile &tile, int set)
     cells->place(tile);
     PatchSet &patchSet = m_sets[set];
     (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    recount(cells->blockNumber(), set);
     return true;
 }
 
@@ -502,6 +486,7 @@ bool Facet::removeTile(int x, int y, const Tile &tile, int set)
         return false;
     PatchSet &patchSet = m_sets[set];
     (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    recount(cells->blockNumber(), set);
     return true;
 }
 
@@ -581,11 +566,17 @@ bool Facet::save(int set)
     return ok;
 }
 
-// Lets the progress bar repaint. User input stays queued until the save ends,
-// and edits arriving through other events are refused while it runs.
-void Facet::pauseForEvents()
+// Reports the block a save pass reached and lets the progress bar repaint,
+// when a pass starts and ends and in between when a tenth of a second went
+// by. User input stays queued until the save ends, and edits arriving
+// through other events are refused while it runs.
+void Facet::showProgress(int block, bool passStartsOrEnds)
 {
+    if (!passStartsOrEnds && !m_progressClock.hasExpired(ProgressMilliseconds))
+        return;
+    emit progress(block);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1000);
+    m_progressClock.start();
 }
 
 bool Facet::reportFailure(const SaveTransaction &transaction)
@@ -620,17 +611,13 @@ bool Facet::fullSaveMap(int set)
     emit startMap(total);
 
     auto next = edited.cbegin();
-    int nextProgress = 0;
+    showProgress(0, true);
     for (int b = 0; b < total;) {
         // Untouched blocks up to the next edit are copied in large runs.
         const bool isEdited = next != edited.cend() && *next == b;
         const int end = isEdited ? b + 1
                                  : std::min({total, b + CopyRun, next == edited.cend() ? total : *next});
-        if (nextProgress < end) {
-            for (; nextProgress < end; nextProgress += ProgressStep)
-                emit progress(nextProgress);
-            pauseForEvents();
-        }
+        showProgress(b, false);
         const bool ok = isEdited ? writer.write(editedMapBytes(b, set)) : writer.copy(b, end - b);
         if (!ok)
             return reportFailure(transaction);
@@ -638,6 +625,7 @@ bool Facet::fullSaveMap(int set)
             ++next;
         b = end;
     }
+    showProgress(total, true);
     if (!writer.finish() || !transaction.commit())
         return reportFailure(transaction);
 
@@ -665,7 +653,6 @@ bool Facet::fullSaveStatics(int set)
     QList<int> edited = patchSet.modifiedStatics.values();
     std::sort(edited.begin(), edited.end());
     auto next = edited.cbegin();
-    const qint64 staticsSize = m_statics.size();
     QByteArray baseIndex;
     QByteArray indexChunk;
     qint64 written = 0;
@@ -680,14 +667,13 @@ bool Facet::fullSaveStatics(int set)
     };
 
     for (int b = 0; b < total; ++b) {
-        if (b % ProgressStep == 0) {
+        showProgress(b, b == 0);
+        if (b % IndexRun == 0) {
             if (!transaction.write(indexOut, indexChunk))
                 return reportFailure(transaction);
             indexChunk.clear();
-            emit progress(b);
-            pauseForEvents();
-            baseIndex = readRange(m_staidx, qint64(b) * IndexRecordBytes,
-                                  qint64(std::min(ProgressStep, total - b)) * IndexRecordBytes);
+            baseIndex = readAt(m_staidx, qint64(b) * IndexRecordBytes,
+                               qint64(std::min(IndexRun, total - b)) * IndexRecordBytes);
         }
         qint64 length = 0;
         if (next != edited.cend() && *next == b) {
@@ -697,11 +683,11 @@ bool Facet::fullSaveStatics(int set)
             length = bytes.size();
             ++next;
         } else {
-            const qsizetype at = qsizetype(b % ProgressStep) * IndexRecordBytes;
+            const qsizetype at = qsizetype(b % IndexRun) * IndexRecordBytes;
             const qint32 offset = at + 8 <= baseIndex.size() ? int32At(baseIndex, at) : -1;
             const qint32 size = at + 8 <= baseIndex.size() ? int32At(baseIndex, at + 4) : 0;
             // A record that points outside the data file is not trusted: no statics.
-            const bool trusted = offset >= 0 && qint64(offset) + size <= staticsSize;
+            const bool trusted = offset >= 0 && qint64(offset) + size <= m_staticsSize;
             if (hasStatics(offset, size) && !trusted)
                 printLine(QStringLiteral("facet get static stamul failed"));
             if (hasStatics(offset, size) && trusted) {
@@ -718,11 +704,14 @@ bool Facet::fullSaveStatics(int set)
         appendInt32(indexChunk, b);
         written += length;
     }
+    showProgress(total, true);
     if (!copyRun() || !transaction.write(indexOut, indexChunk) || !transaction.commit())
         return reportFailure(transaction);
 
     reopen(m_staidx);
     reopen(m_statics);
+    m_staticsSize = m_statics.size();
+    m_indexChunks.clear();
     patchSet.modifiedStatics.clear();
     for (CacheEntry &entry : patchSet.cache)
         entry.block->setStaticsClean();
@@ -798,6 +787,7 @@ bool Facet::difSaveStatics(int set)
 
     reopen(patchSet.staticsIndex);
     reopen(patchSet.staticsData);
+    patchSet.staticsDataSize = patchSet.staticsData.size();
     patchSet.staticsPatches = index;
     patchSet.modifiedStatics.clear();
     for (CacheEntry &entry : patchSet.cache)

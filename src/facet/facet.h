@@ -4,12 +4,14 @@
 #include "facet/spillfolder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <list>
 #include <memory>
 
 class MapBlock;
@@ -22,22 +24,18 @@ class TileData;
 // mapNLegacyMUL.uop), the statics of
 // staidxN.mul/staticsN.mul and the difference patches over them, per patch set
 // (map 0 has two sets, Felucca and Trammel; other maps one). Blocks of 8 x 8
-// cells are read on demand into a small cache per set; an edited block that
-// leaves the cache is spilled to a private temporary folder, so edits are
-// unlimited while memory stays bounded. Saving merges the edits into the base
-// files or into the set's patch files.
+// cells are read on demand into a cache per set bounded by a memory budget;
+// an edited block that leaves the cache is spilled to a private temporary
+// folder, so edits are unlimited while memory stays bounded. Saving merges the
+// edits into the base files or into the set's patch files.
 class Facet : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int CacheSize = 50;
-    // Unedited blocks holding at least CrowdedStatics statics are costly to
-    // build again: when they leave the cache they wait in a reserve of at
-    // most ReserveStatics statics per set, so a view or radar wider than the
-    // cache does not rebuild them on every pass.
-    static constexpr qsizetype CrowdedStatics = 4096;
-    static constexpr qsizetype ReserveStatics = 262144;
+    // Enough for every block a full-screen view at its smallest zoom and a
+    // radar sweep need, so neither reads a block twice per pass.
+    static constexpr qint64 DefaultCacheBudget = 64 * 1024 * 1024;
 
     Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *radarColors,
           QObject *parent = nullptr);
@@ -46,6 +44,10 @@ public:
     int blockWidth() const { return m_blockWidth; }
     int blockHeight() const { return m_blockHeight; }
     bool isValid() const { return m_opened; }
+    // The memory each set's cache may hold; least recently used blocks leave
+    // beyond it (the block asked for last always stays).
+    qint64 cacheBudget() const { return m_cacheBudget; }
+    void setCacheBudget(qint64 bytes);
     int mapIndex() const { return m_mapIndex; }
     // The private folder of this facet's spill files.
     QString spillFolder() const { return m_spill.path(); }
@@ -84,7 +86,8 @@ signals:
 private:
     struct CacheEntry {
         MapBlock *block = nullptr;
-        quint64 used = 0;
+        std::list<int>::iterator recent; // its place in PatchSet::recent
+        qint64 bytes = 0;
         bool pinned = false; // its spill file could not be written: kept in memory
     };
 
@@ -95,14 +98,15 @@ private:
         QFile mapData;
         QFile staticsIndex;
         QFile staticsData;
+        qint64 staticsDataSize = 0;
         QHash<int, int> mapPatches;
         QHash<int, int> staticsPatches;
         QSet<int> modifiedMap;
         QSet<int> modifiedStatics;
         QHash<int, CacheEntry> cache;
-        QHash<int, CacheEntry> reserve;
-        qsizetype reserveStatics = 0;
-        quint64 clock = 0;
+        // Cached block numbers, most recently used first.
+        std::list<int> recent;
+        qint64 cacheBytes = 0;
     };
 
     bool hasSet(int set) const;
@@ -124,8 +128,7 @@ private:
     QByteArray editedStaticsBytes(int blockNumber, int set);
 
     void evict(int set);
-    void keepInReserve(MapBlock *block, int set);
-    void dropReserve(int set);
+    void recount(int blockNumber, int set);
     bool spill(MapBlock *block, int set);
     void dropCache(int set, bool keepDirty);
     void removeSpillFiles(int set, bool map, bool statics);
@@ -134,7 +137,7 @@ private:
     bool fullSaveStatics(int set);
     bool difSaveMap(int set);
     bool difSaveStatics(int set);
-    void pauseForEvents();
+    void showProgress(int block, bool passStartsOrEnds);
     bool reportFailure(const SaveTransaction &transaction);
     bool reopen(QFile &file);
 
@@ -145,11 +148,18 @@ private:
     BaseMap m_baseMap;
     QFile m_staidx;
     QFile m_statics;
+    // Sizes are taken when a file is opened: a save replaces the files, never
+    // changes them in place.
+    qint64 m_staticsSize = 0;
+    // Chunks of the statics index by chunk number, read on first use.
+    QHash<int, QByteArray> m_indexChunks;
     PatchSet m_sets[2];
     SpillFolder m_spill;
     int m_blockWidth = -1;
     int m_blockHeight = -1;
+    qint64 m_cacheBudget = DefaultCacheBudget;
     bool m_opened = false;
     bool m_difSave = false;
     bool m_saving = false;
+    QElapsedTimer m_progressClock;
 };

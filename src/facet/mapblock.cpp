@@ -73,6 +73,20 @@ qsizetype MapBlock::staticsCount() const
     return count;
 }
 
+qint64 MapBlock::memoryBytes() const
+{
+    // Each cell's list holding statics has its own allocation with a header.
+    constexpr qint64 ListHeaderBytes = 16;
+    qint64 bytes = sizeof(MapBlock);
+    for (const auto &column : m_statics) {
+        for (const QList<Tile> &cellStatics : column) {
+            if (cellStatics.capacity() > 0)
+                bytes += ListHeaderBytes + cellStatics.capacity() * qint64(sizeof(Tile));
+        }
+    }
+    return bytes;
+}
+
 void MapBlock::place(const Tile &tile)
 {
     const int cx = tile.x & 7;

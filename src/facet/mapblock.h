@@ -25,6 +25,8 @@ public:
     // The statics the block holds, in all its cells.
     qsizetype staticsCount() const;
     qint32 header() const { return m_header; }
+    // About the memory the block takes, for budgeting the cache.
+    qint64 memoryBytes() const;
 
     // Cell accessors take facet cell coordinates; only x mod 8 and y mod 8 count.
     QList<Tile> statics(int x, int y) const { return m_statics[x & 7][y & 7]; }

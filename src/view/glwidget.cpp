@@ -73,10 +73,14 @@ Picker::Lists GLWidget::pickLists() const
     return {&m_scene.terrainPicks(), &m_scene.staticsPicks(), &m_scene.cellPicks()};
 }
 
+// Shift and Ctrl only change where a preview lands: without one, a key press
+// or release paints nothing.
 void GLWidget::setModifiers(Qt::KeyboardModifiers modifiers)
 {
+    const bool changed = modifiers != m_modifiers;
     m_modifiers = modifiers;
-    update();
+    if (changed && m_preview)
+        update();
 }
 
 void GLWidget::setRubberBand(bool active, int x1, int y1, int x2, int y2)

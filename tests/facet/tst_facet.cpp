@@ -313,11 +313,12 @@ private slots:
         }
     }
 
-    // A view or radar wider than the cache evicts every block it passes; a
-    // crowded block then waits in a reserve instead of being built again,
-    // while ordinary blocks are read again as before. The data file is
-    // changed under the facet, so a block read again shows the new ids.
-    void crowdedBlockIsNotBuiltAgain()
+    // The cache is bounded by memory, not by a count of blocks: a pass over
+    // more blocks than a small count keeps them all (a crowded block
+    // included), so none is read again. Beyond the budget the least recently
+    // used blocks leave and are read again. The data file is changed under
+    // the facet, so a block read again shows the new ids.
+    void cacheHoldsBlocksWithinItsBudget()
     {
         QTemporaryDir dir;
         StaticsWriter statics(Width, Height);
@@ -326,28 +327,42 @@ private slots:
         statics.addStatic(0, 8, 1000, 0);
         writeWorld(dir.path(), 2, sampleMap(), statics);
         auto facet = open(dir.path(), 2);
-        QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
-        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(1000));
-
-        {
+        const auto rewriteIds = [&dir](quint16 id) {
             QFile data(dir.filePath(QStringLiteral("statics2.mul")));
             QVERIFY(data.open(QIODevice::ReadWrite));
             QByteArray bytes = data.readAll();
             for (qsizetype at = 0; at < bytes.size(); at += StaticsWriter::RecordBytes)
-                qToLittleEndian<quint16>(2000, bytes.data() + at);
+                qToLittleEndian<quint16>(id, bytes.data() + at);
             QVERIFY(data.seek(0));
             QCOMPARE(data.write(bytes), bytes.size());
-        }
+        };
+        QCOMPARE(facet->cacheBudget(), Facet::DefaultCacheBudget);
+        QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(1000));
+
+        rewriteIds(2000);
         for (int pass = 0; pass < 3; ++pass) {
-            for (int b = 2; b < 2 + 2 * Facet::CacheSize; ++b)
+            for (int b = 2; b < Height; ++b)
                 facet->block(0, b * 8, 0);
             QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
+            QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(1000));
         }
-        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(2000));
 
-        // Files may change with a save or a discard: the reserve goes with the cache.
-        facet->discardEdits(0);
+        // A budget below the crowded block's size keeps only the block asked for last.
+        const qint64 crowded = facet->block(0, 0, 0)->memoryBytes();
+        QVERIFY(crowded > 40000 * qint64(sizeof(Tile)));
+        facet->setCacheBudget(crowded);
+        QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(1000));
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(2000));
         QCOMPARE(facet->block(0, 0, 0)->statics(0, 0).first().id, quint16(2000));
+
+        // Files may change with a save or a discard: the cache goes with them.
+        facet->setCacheBudget(Facet::DefaultCacheBudget);
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(2000));
+        rewriteIds(3000);
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(2000));
+        facet->discardEdits(0);
+        QCOMPARE(facet->block(0, 8, 0)->statics(0, 8).first().id, quint16(3000));
     }
 
     void untrustedIndex_data()
@@ -461,10 +476,11 @@ private slots:
         QVERIFY(facet->placeTile(3, 4, staticTile(3, 4, 1234, 7, 33), 0));
         QVERIFY(facet->isModified(0));
         const QDir spill(facet->spillFolder());
-        for (int b = 1; b < Facet::CacheSize; ++b)
+        for (int b = 1; b < Height; ++b)
             QVERIFY(facet->block(0, b * 8, 0));
         QVERIFY(spill.entryList(QDir::Files).isEmpty());
-        QVERIFY(facet->block(0, Facet::CacheSize * 8, 0)); // the 51st block evicts block 0
+        facet->setCacheBudget(0);
+        QVERIFY(facet->block(0, 8, 0)); // only the block asked for last stays: block 0 leaves
         QCOMPARE(spill.entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("0.map0"), QStringLiteral("0.sta0")}));
         QCOMPARE(QFileInfo(spill.filePath(QStringLiteral("0.map0"))).size(), 196);
 
@@ -704,8 +720,8 @@ private slots:
             QCOMPARE(blank.x, 1);
             QCOMPARE(blank.y, 1);
             QCOMPARE(facet.block(1, 1, 0)->topAt(1, 1).name, QStringLiteral("nodraw"));
-            for (int b = 1; b <= Facet::CacheSize; ++b)
-                facet.block(0, b * 8, 0);
+            facet.setCacheBudget(0);
+            facet.block(0, 8, 0);
         }
     }
 
@@ -753,8 +769,8 @@ private slots:
         for (int set = 0; set < 2; ++set) {
             QVERIFY(facet->placeTile(1, 1, terrainTile(1, 1, quint16(800 + set), 0), set));
             QVERIFY(facet->placeTile(1, 1, staticTile(1, 1, quint16(900 + set), 0), set));
-            for (int b = 1; b <= Facet::CacheSize; ++b)
-                facet->block(0, b * 8, set);
+            facet->setCacheBudget(0);
+            facet->block(0, 8, set);
         }
         const QDir spill(facet->spillFolder());
         QCOMPARE(spill.entryList(QDir::Files).size(), 4);
@@ -786,10 +802,10 @@ private slots:
 
         // Edits of one facet never show in the other.
         QVERIFY(first->placeTile(0, 0, terrainTile(0, 0, 4321, 0), 0));
-        for (int b = 1; b <= Facet::CacheSize; ++b) {
-            first->block(0, b * 8, 0);
-            second->block(0, b * 8, 0);
-        }
+        first->setCacheBudget(0);
+        second->setCacheBudget(0);
+        first->block(0, 8, 0);
+        second->block(0, 8, 0);
         Tile tile;
         QVERIFY(second->terrain(0, 0, tile, 0));
         QCOMPARE(tile.id, quint16(100));

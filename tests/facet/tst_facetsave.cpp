@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -134,8 +135,8 @@ private slots:
         QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 200), 0));
         QVERIFY(facet->placeTile(15, 4095, tile(0, 15, 4095, 4001, -300), 0));
         // Evict the first edit so one comes from its spill file, one from memory.
-        for (int b = 1; b <= Facet::CacheSize; ++b)
-            facet->block(0, b * 8, 0);
+        facet->setCacheBudget(0);
+        facet->block(0, 8 * 8, 0);
 
         QVERIFY(facet->save(0));
         QVERIFY(!facet->isModified(0));
@@ -152,10 +153,14 @@ private slots:
         QCOMPARE(startMap.size(), 1);
         QCOMPARE(startMap.at(0).at(0).toInt(), Total);
         QCOMPARE(startSta.size(), 0);
+        // Progress runs from 0 to the total, in between at most ten times a second.
         QList<int> values;
         for (const auto &args : progress)
             values << args.at(0).toInt();
-        QCOMPARE(values, (QList<int>{0, 200, 400, 600, 800, 1000}));
+        QVERIFY(values.size() >= 2);
+        QCOMPARE(values.first(), 0);
+        QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+        QCOMPARE(values.last(), Total);
         QCOMPARE(reset.size(), 1);
 
         // The facet reads the new file.
@@ -176,6 +181,13 @@ private slots:
         writeWorld(dir.path(), 2);
         const auto before = snapshot(dir.path());
         auto facet = open(dir.path(), 2);
+        const auto idsAt = [&facet](int x, int y) {
+            QList<quint16> ids;
+            for (const Tile &t : facet->block(x, y, 0)->statics(x, y))
+                ids << t.id;
+            return ids;
+        };
+        QCOMPARE(idsAt(1, 8 * 8 + 2), QList<quint16>{2008});
         // Block 4 loses its static, block 5 gains two, block 513 gains one.
         QVERIFY(facet->removeTile(1, 4 * 8 + 2, tile(1, 1, 4 * 8 + 2, 2004, 3, 7), 0));
         QVERIFY(facet->placeTile(0, 5 * 8, tile(1, 0, 5 * 8, 300, -300), 0));
@@ -204,6 +216,9 @@ private slots:
         QCOMPARE(staticsOf(dir.path(), 2, 7, 5 * 8 + 7), QStringList{QStringLiteral("301@20")});
         QCOMPARE(staticsOf(dir.path(), 2, 8, 8), QStringList{QStringLiteral("302@0")});
         QCOMPARE(staticsOf(dir.path(), 2, 1, 8 * 8 + 2), QStringList{QStringLiteral("2008@3")});
+        // The facet that saved reads the new files, where block 8's statics moved.
+        QCOMPARE(idsAt(1, 8 * 8 + 2), QList<quint16>{2008});
+        QCOMPARE(idsAt(7, 5 * 8 + 7), QList<quint16>{301});
     }
 
     void difSaveCreatesPatchFiles()
@@ -297,8 +312,8 @@ private slots:
         auto facet = open(dir.path(), 3);
         QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
         QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 43, 0), 0));
-        for (int b = 2; b <= Facet::CacheSize + 2; ++b)
-            facet->block(0, b * 8, 0);
+        facet->setCacheBudget(0);
+        facet->block(0, 8 * 8, 0);
         QDir spill(facet->spillFolder());
         QVERIFY(spill.remove(QStringLiteral("0.map0")));
         QFile shortSpill(spill.filePath(QStringLiteral("1.map0")));
@@ -347,8 +362,8 @@ private slots:
         {
             PermissionsEnforced enforced;
             QVERIFY(QFile::setPermissions(facet->spillFolder(), QFile::ReadOwner | QFile::ExeOwner));
-            for (int b = 1; b <= 2 * Facet::CacheSize; ++b)
-                facet->block(0, b * 8, 0);
+            facet->setCacheBudget(0);
+            facet->block(0, 8 * 8, 0);
             QFile::setPermissions(facet->spillFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         QVERIFY(QDir(facet->spillFolder()).entryList(QDir::Files).isEmpty());
@@ -428,8 +443,8 @@ private slots:
         QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
         QVERIFY(facet->placeTile(0, 0, tile(1, 0, 0, 43, 0), 0));
         QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 44, 0), 0));
-        for (int b = 2; b <= Facet::CacheSize + 2; ++b)
-            facet->block(0, b * 8, 0);
+        facet->setCacheBudget(0);
+        facet->block(0, 8 * 8, 0);
         const QStringList spillFiles = QDir(facet->spillFolder()).entryList(QDir::Files);
 
         bool saved = true;

@@ -259,8 +259,8 @@ private slots:
         QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 5), 0));
         QVERIFY(facet->placeTile(70, 3000, tile(0, 70, 3000, 4001, -5), 0));
         QVERIFY(facet->placeTile(95, 4095, tile(0, 95, 4095, 4002, 0), 0));
-        for (int b = 1; b <= Facet::CacheSize; ++b)
-            facet->block(0, b * 8, 0);
+        facet->setCacheBudget(0);
+        facet->block(0, 8 * 8, 0);
         QVERIFY(facet->save(0));
         QVERIFY(!facet->isModified(0));
 

@@ -104,6 +104,28 @@ private slots:
         verifyImage(radar, QSize(10, 10));
     }
 
+    // The radar of the whole facet, built through the cache, equals the
+    // colours of a facet that keeps no block: each block read from the files
+    // once, cell by cell.
+    void wholeFacetMatchesBlockByBlock()
+    {
+        RadarImage radar(m_facet.get(), 0);
+        const QSize whole(BlocksWide * 8, BlocksHigh * 8);
+        radar.rebuild(whole);
+        Facet uncached(m_dir.path(), 2, &m_tileData, &m_colors);
+        uncached.setCacheBudget(0);
+        QImage expected(whole, radar.image().format());
+        for (int bx = 0; bx < BlocksWide; ++bx) {
+            for (int by = 0; by < BlocksHigh; ++by) {
+                for (int x = bx * 8; x < bx * 8 + 8; ++x) {
+                    for (int y = by * 8; y < by * 8 + 8; ++y)
+                        expected.setPixel(x, y, uncached.radarColor(x, y, 0));
+                }
+            }
+        }
+        QCOMPARE(radar.image(), expected);
+    }
+
     void visibleCount_data()
     {
         QTest::addColumn<int>("pixels");

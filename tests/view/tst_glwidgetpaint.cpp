@@ -175,6 +175,29 @@ private slots:
         QCOMPARE(int(rig.staticAt(5, 100).z), expected);
     }
 
+    // A key press or release repaints the view only when the modifiers move
+    // a preview.
+    void modifiersRepaintOnlyAPreview()
+    {
+        Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        QSignalSpy frames(&rig.view, &QOpenGLWidget::frameSwapped);
+        const auto framesAfter = [&](Qt::KeyboardModifiers modifiers) {
+            QTest::qWait(100);
+            frames.clear();
+            rig.view.setModifiers(modifiers);
+            QTest::qWait(200);
+            return frames.count();
+        };
+        QCOMPARE(framesAfter(Qt::ShiftModifier), 0);
+        QCOMPARE(framesAfter(Qt::NoModifier), 0);
+        rig.view.startPaint(single(1300));
+        QTest::mouseMove(&rig.view, rig.cellPoint(5, 100));
+        QCOMPARE(framesAfter(Qt::ControlModifier), 1);
+        QCOMPARE(framesAfter(Qt::ControlModifier), 0);
+    }
+
     void entryOfTheOtherLayerIsRefused()
     {
         Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
