@@ -8,7 +8,7 @@
 #include "data/clientfolder.h"
 #include "data/hues.h"
 #include "data/messages.h"
-#include "data/mulsettings.h"
+#include "app/mulsettings.h"
 #include "data/radarcol.h"
 #include "data/texmgr.h"
 #include "data/tiledata.h"
