@@ -9,7 +9,7 @@
 #include "data/hues.h"
 #include "data/installlocation.h"
 #include "data/messages.h"
-#include "data/mulsettings.h"
+#include "app/mulsettings.h"
 #include "data/radarcol.h"
 #include "data/texmgr.h"
 #include "data/tiledata.h"

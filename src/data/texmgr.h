@@ -2,7 +2,7 @@
 
 #include "data/texinfo.h"
 #include "data/textureatlas.h"
-#include "view/texturesource.h"
+#include "data/texturesource.h"
 
 #include <QCache>
 #include <QHash>

@@ -1,7 +1,6 @@
 #include "data/tile.h"
 
 #include "data/tiledata.h"
-#include "palette/palettetile.h"
 
 #include <QStringList>
 
@@ -53,14 +52,6 @@ Tile::Tile(quint16 id, quint16 hue, qint16 z, int kind, const TileData *tileData
     , sortZ(z)
 {
     copyTileData(tileData);
-}
-
-Tile::Tile(const PaletteTile &entry, const TileData *tileData)
-    : Tile(quint16(entry.id), quint16(entry.hue), qint16(entry.offsetZ), entry.tileType, tileData)
-{
-    x = entry.offsetX;
-    y = entry.offsetY;
-    noHeight = entry.noHeight ? 1 : 0;
 }
 
 Tile::Tile(const TileData *tileData, const QString &text)

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class PaletteTile;
 class TileData;
 
 // One thing on the map: the terrain of a cell (kind 0) or one static standing
@@ -16,9 +15,6 @@ public:
     Tile();
     Tile(quint16 id, quint16 hue, qint16 z, int kind, const TileData *tileData);
     Tile(const TileData *tileData, const QString &text);
-    // A piece placed from a palette entry: its id, type and hue at its
-    // offsets, carrying the entry's noHeight.
-    Tile(const PaletteTile &entry, const TileData *tileData);
 
     QString toText() const;
     bool operator==(const Tile &other) const;

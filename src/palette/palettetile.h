@@ -4,6 +4,9 @@
 #include <QMetaType>
 #include <QString>
 
+class Tile;
+class TileData;
+
 // One entry of the palette: a tile to paint, or a composite of entries (a
 // random pick, a list stepped with the wheel, or pieces placed together).
 // A plain value that owns its sub-entries; it travels by value to painting.
@@ -14,6 +17,10 @@ public:
 
     bool operator==(const PaletteTile &other) const;
     bool operator!=(const PaletteTile &other) const { return !(*this == other); }
+
+    // The piece a single-tile entry places: its id, type and hue at its
+    // offsets, carrying the entry's noHeight.
+    Tile toTile(const TileData *tileData) const;
 
     QString name = QStringLiteral("Unnamed");
     int image = -1;

@@ -42,7 +42,7 @@ void PaintSource::prepare(PasteBuffer &buffer, const TileData *tileData)
 void PaintSource::fill(const PaletteTile &e, PasteBuffer &buffer, const TileData *tileData)
 {
     if (e.kind == PaletteTile::SingleTile && e.id != -1)
-        buffer.insert(Tile(e, tileData));
+        buffer.insert(e.toTile(tileData));
     for (const PaletteTile &child : e.children) {
         PaletteTile p = resolve(child);
         while (p.kind != PaletteTile::SingleTile) {

@@ -5,7 +5,7 @@
 #include "view/cellwalk.h"
 #include "view/pastebuffer.h"
 #include "view/selection.h"
-#include "view/texturesource.h"
+#include "data/texturesource.h"
 #include "view/tilegroup.h"
 #include "view/tilegeometry.h"
 #include "view/viewgeometry.h"

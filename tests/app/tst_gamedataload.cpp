@@ -3,7 +3,7 @@
 #include "data/art.h"
 #include "data/hues.h"
 #include "data/messages.h"
-#include "data/mulsettings.h"
+#include "app/mulsettings.h"
 #include "data/radarcol.h"
 #include "data/tiledata.h"
 #include "dialoganswerer.h"

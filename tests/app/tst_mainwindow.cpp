@@ -1,6 +1,6 @@
 #include "app/glformat.h"
 #include "app/mainwindow.h"
-#include "data/mulsettings.h"
+#include "app/mulsettings.h"
 #include "dialoganswerer.h"
 #include "testenvironment.h"
 

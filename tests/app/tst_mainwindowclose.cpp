@@ -1,4 +1,3 @@
-#include "../facet/permissionsenforced.h"
 #include "app/glformat.h"
 #include "app/mainactions.h"
 #include "app/mainwindow.h"
@@ -6,6 +5,7 @@
 #include "facet/facet.h"
 #include "gamedatafiles.h"
 #include "messagerecorder.h"
+#include "permissionsenforced.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"

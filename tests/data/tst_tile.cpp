@@ -99,7 +99,7 @@ private slots:
         entry.offsetY = 3;
         entry.offsetZ = -9;
         entry.noHeight = noHeight;
-        const Tile t(entry, &m_tileData);
+        const Tile t = entry.toTile(&m_tileData);
         QCOMPARE(t.id, quint16(1300));
         QCOMPARE(t.kind, tileType);
         QCOMPARE(t.hue, quint16(33));

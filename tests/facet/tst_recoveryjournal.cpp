@@ -1,6 +1,6 @@
-#include "../view/facetfixture.h"
 #include "facet/abandonedjournal.h"
 #include "facet/recoveryjournal.h"
+#include "facetfixture.h"
 #include "messagerecorder.h"
 #include "stalelock.h"
 #include "view/undomgr.h"

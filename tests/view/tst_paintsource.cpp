@@ -138,7 +138,7 @@ void TestPaintSource::prepare()
     for (int i = 0; i < listSteps; ++i)
         source.wheel(-120);
     PasteBuffer buffer;
-    buffer.insert(Tile(single(99), nullptr));
+    buffer.insert(single(99).toTile(nullptr));
     source.prepare(buffer, nullptr);
     QCOMPARE(contents(buffer), expected);
 }

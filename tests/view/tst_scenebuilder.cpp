@@ -2,7 +2,7 @@
 #include "view/pastebuffer.h"
 #include "view/scenebuilder.h"
 #include "view/selection.h"
-#include "view/texturesource.h"
+#include "data/texturesource.h"
 #include "view/viewgeometry.h"
 #include "viewworld.h"
 

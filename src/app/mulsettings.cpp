@@ -1,4 +1,4 @@
-#include "data/mulsettings.h"
+#include "app/mulsettings.h"
 
 #include "app/icons.h"
 #include "data/installlocation.h"

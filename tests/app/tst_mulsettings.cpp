@@ -1,6 +1,6 @@
 #include "app/glformat.h"
 #include "data/messages.h"
-#include "data/mulsettings.h"
+#include "app/mulsettings.h"
 #include "messagerecorder.h"
 #include "testenvironment.h"
 
