@@ -2,6 +2,7 @@
 
 #include "data/messages.h"
 #include "data/texmgr.h"
+#include "data/tiledata.h"
 #include "facet/facet.h"
 #include "view/capturefile.h"
 #include "view/mimemgr.h"
@@ -372,9 +373,12 @@ void GLWidget::setFixHeight(bool on, int value)
 
 void GLWidget::insertItem()
 {
+    // Newer tile data knows items up to 0xFFFF; the classic range keeps its
+    // bound of 16384.
+    const int highestId = std::max(16384, m_tileData ? m_tileData->itemCount() - 1 : 0);
     bool ok = false;
     const int id = QInputDialog::getInt(this, QStringLiteral("Insert item"), QStringLiteral("Item id"),
-                                        0, 0, 16384, 1, &ok);
+                                        0, 0, highestId, 1, &ok);
     if (!ok)
         return;
     const std::optional<TileGroup> group = EditCommands::itemGroup(m_art, m_tileData, id, layer());

@@ -232,6 +232,22 @@ private slots:
         QVERIFY(!rig.view.isPasting());
     }
 
+    void insertItemTakesIdsTheTileDataKnows()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &) {});
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("tiledata.mul"));
+        QVERIFY(TileDataWriter(TileData::Layout::Newer, 0x10000).write(path));
+        QVERIFY(rig.world.tileData.load(path));
+        MessageRecorder messages;
+        QStringList seen;
+        answerNextIntDialog(std::nullopt, &seen);
+        rig.view.insertItem();
+        QCOMPARE(seen, (QStringList{"Insert item", "Item id", "0 0..65535"}));
+    }
+
     void insertItemPastesTheTile()
     {
         Rig rig([](MapFileWriter &map, StaticsWriter &) { map.setCell(6, 100, 4, 6); });
