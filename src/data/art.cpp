@@ -117,15 +117,6 @@ namespace {
 
 constexpr char ArtPackageName[] = "artLegacyMUL.uop";
 
-bool isPackage(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray magic = file.read(4);
-    return magic.size() == 4 && qFromLittleEndian<qint32>(magic.constData()) == UopPackage::Magic;
-}
-
 // The hash of every art index's package entry name, computed once: the
 // scratch sizing looks up every static at each load.
 quint64 packageHash(int index)
@@ -145,7 +136,7 @@ QString packageFor(const QString &artMul)
 {
     if (artMul.isEmpty())
         return QString();
-    if (isPackage(artMul))
+    if (UopPackage::isPackage(artMul))
         return artMul;
     return DataFolder(QFileInfo(artMul).absolutePath()).find(QLatin1String(ArtPackageName));
 }

@@ -81,6 +81,15 @@ quint64 UopPackage::hashName(QByteArrayView name)
     return (quint64(b) << 32) | c;
 }
 
+bool UopPackage::isPackage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray magic = file.read(4);
+    return magic.size() == 4 && qFromLittleEndian<qint32>(magic.constData()) == Magic;
+}
+
 void UopPackage::close()
 {
     m_file.reset();

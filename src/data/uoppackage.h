@@ -41,6 +41,8 @@ public:
     // Jenkins' lookup3 hashlittle2 over the lower-cased name with both seeds 0,
     // as the packages store it: (b << 32) | c of the final state.
     static quint64 hashName(QByteArrayView name);
+    // True when the file starts with a package's magic number, whatever its name.
+    static bool isPackage(const QString &path);
 
     // Reads and checks the header and every table; false (with the reason in
     // error) when the file cannot be read or is not a package this reader knows.

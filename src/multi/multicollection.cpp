@@ -17,15 +17,6 @@ QByteArray MultiCollection::entryName(int number)
            + QByteArrayLiteral(".bin");
 }
 
-bool MultiCollection::isPackage(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray magic = file.read(4);
-    return magic.size() == 4 && qFromLittleEndian<qint32>(magic.constData()) == UopPackage::Magic;
-}
-
 bool MultiCollection::open(const QString &path)
 {
     QString error;

@@ -25,8 +25,6 @@ public:
     static constexpr int MinPartBytes = 14;
 
     static QByteArray entryName(int number);
-    // Whether path names a UOP package (by its first four bytes).
-    static bool isPackage(const QString &path);
 
     bool open(const QString &path);
     // The multi numbers with an entry, ascending.

@@ -1,6 +1,7 @@
 #include "multi/multiindex.h"
 
 #include "data/datafolder.h"
+#include "data/uoppackage.h"
 #include "multi/multicollection.h"
 
 #include <QDataStream>
@@ -16,7 +17,7 @@ QString MultiIndex::collectionFor(const QString &dataPath)
 {
     if (dataPath.isEmpty())
         return QString();
-    if (MultiCollection::isPackage(dataPath))
+    if (UopPackage::isPackage(dataPath))
         return dataPath;
     if (QFileInfo::exists(dataPath))
         return QString();
