@@ -52,6 +52,7 @@ GLWidget::GLWidget(Art *art, TileData *tileData, Facet *facet, int patchSet, Tex
     , m_undo(new UndoMgr(tileData, facet, patchSet, this))
     , m_mime(new MimeMgr(tileData, this))
     , m_edit(tileData, facet, patchSet, &m_selection, m_undo)
+    , m_interaction(&m_view, this)
 {
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -78,20 +79,16 @@ Picker::Lists GLWidget::pickLists() const
 // or release paints nothing.
 void GLWidget::setModifiers(Qt::KeyboardModifiers modifiers)
 {
-    const bool changed = modifiers != m_modifiers;
-    m_modifiers = modifiers;
-    if (changed && m_preview)
+    if (m_interaction.setModifiers(modifiers) && m_interaction.previewShown())
         update();
 }
 
 void GLWidget::setRubberBand(bool active, int x1, int y1, int x2, int y2)
 {
-    m_rubberBandActive = active;
-    m_rubberBand[0] = x1;
-    m_rubberBand[1] = y1;
-    m_rubberBand[2] = x2;
-    m_rubberBand[3] = y2;
-    update();
+    if (active)
+        m_interaction.showRubberBand({x1, y1, x2, y2});
+    else
+        m_interaction.hideRubberBand();
 }
 
 void GLWidget::scrollHoriz(int x)
@@ -177,10 +174,10 @@ Placement GLWidget::placement() const
     Placement p;
     p.fixHeightOn = m_fixHeightOn;
     p.fixHeight = m_fixHeight;
-    p.ctrl = m_modifiers.testFlag(Qt::ControlModifier);
-    p.shift = m_modifiers.testFlag(Qt::ShiftModifier);
+    p.ctrl = m_interaction.modifiers().testFlag(Qt::ControlModifier);
+    p.shift = m_interaction.modifiers().testFlag(Qt::ShiftModifier);
     p.sourceHeight = m_sourceHeight;
-    p.painting = m_painting;
+    p.painting = isPainting();
     p.paintKeepsHeight = m_paint.keepsHeight();
     return p;
 }
@@ -235,7 +232,7 @@ void GLWidget::setGhostCursorTiles(bool on)
 
 void GLWidget::setEditStatics(bool on)
 {
-    cancel();
+    m_interaction.changeLayer();
     m_selection.clear(Selection::Both);
     m_options.editStatics = on;
     update();
@@ -243,7 +240,7 @@ void GLWidget::setEditStatics(bool on)
 
 void GLWidget::setEditTerrain(bool on)
 {
-    cancel();
+    m_interaction.changeLayer();
     m_selection.clear(Selection::Both);
     m_options.editTerrain = on;
     update();
@@ -251,62 +248,32 @@ void GLWidget::setEditTerrain(bool on)
 
 void GLWidget::cancel()
 {
-    if (m_pasting)
-        endPasting();
-    else if (m_painting)
-        endPainting();
-    else if (m_preview)
-        m_preview = false;
-    else
-        m_selection.clear(layer());
-    update();
-}
-
-void GLWidget::endPasting()
-{
-    m_pasting = false;
-    m_preview = false;
-    setCursor(Qt::ArrowCursor);
+    m_interaction.cancel();
 }
 
 void GLWidget::startPaint(PaletteTile entry)
 {
-    if (m_pasting)
+    if (!m_interaction.acceptsPaint())
         return;
     if (entry.tileType != layerKind())
         return;
     m_paint.start(entry);
-    m_lastPaintCell = QPoint(-1, -1);
-    m_lastPaintPos = QPoint(-1, -1);
-    preparePaint();
+    m_interaction.startPaint();
 }
 
 void GLWidget::stopPaint()
 {
-    if (m_pasting)
-        return;
-    endPainting();
-    update();
-}
-
-void GLWidget::endPainting()
-{
-    m_painting = false;
-    m_preview = false;
-    setCursor(Qt::ArrowCursor);
+    m_interaction.stopPaint();
 }
 
 void GLWidget::resetScrollWheel()
 {
-    m_wheelReady = true;
+    m_interaction.resetWheel();
 }
 
 void GLWidget::preparePaint()
 {
     m_paint.prepare(m_pasteBuffer, m_tileData);
-    m_preview = true;
-    m_painting = true;
-    setCursor(Qt::PointingHandCursor);
     update();
 }
 
@@ -327,11 +294,10 @@ void GLWidget::paintStep()
 void GLWidget::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
-    if (!m_wheelReady || delta == 0 || !m_painting || !m_paint.wheelSteps()) {
+    if (delta == 0 || !m_paint.wheelSteps() || !m_interaction.takeWheelStep()) {
         event->ignore();
         return;
     }
-    m_wheelReady = false;
     QTimer::singleShot(250, this, &GLWidget::resetScrollWheel);
     m_paint.wheel(delta);
     preparePaint();
@@ -469,14 +435,7 @@ void GLWidget::paste()
                           QStringLiteral("Nothing was pasted. ") + MimeMgr::refusalText(refusal));
         return;
     }
-    // Like Escape, a paste ends painting: the group is placed once, by the
-    // paste rules, and painting does not take it up again.
-    if (m_painting)
-        endPainting();
-    m_preview = true;
-    m_pasting = true;
-    setCursor(Qt::PointingHandCursor);
-    update();
+    m_interaction.paste();
 }
 
 bool GLWidget::loadBuffer(const QMimeData *mime, MimeMgr::Refusal &refusal)
@@ -495,9 +454,9 @@ bool GLWidget::loadBuffer(const QMimeData *mime, MimeMgr::Refusal &refusal)
 void GLWidget::placeBuffer(bool moveSelection)
 {
     if (layer() == Selection::Statics)
-        m_edit.applyStaticsBuffer(m_pasteBuffer, m_hoverCell, placement(), moveSelection);
+        m_edit.applyStaticsBuffer(m_pasteBuffer, m_interaction.hoverCell(), placement(), moveSelection);
     else
-        m_edit.applyTerrainBuffer(m_pasteBuffer, m_hoverCell, placement(), clipRange());
+        m_edit.applyTerrainBuffer(m_pasteBuffer, m_interaction.hoverCell(), placement(), clipRange());
 }
 
 void GLWidget::capture()
@@ -538,122 +497,96 @@ void GLWidget::copyAsXML()
                            layer() == Selection::Statics));
 }
 
+ViewInteraction::Input GLWidget::input(const QMouseEvent *event) const
+{
+    const QPoint p = event->position().toPoint();
+    return {p, cellAt(p), event->modifiers(), event->buttons(), event->button()};
+}
+
 void GLWidget::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = true;
-    m_pressPoint = event->position().toPoint();
-    m_pressModifiers = event->modifiers();
+    m_interaction.press(input(event));
 }
 
 void GLWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint p = event->position().toPoint();
-    const QPoint cell = cellAt(p);
-    if (cell != QPoint(-1, -1)) {
-        m_hoverCell = cell;
-        m_modifiers = event->modifiers();
-        emit statusBarText(statusText(p, cell));
-    }
-    if (m_pasting) {
-        update();
-        return;
-    }
-    if (m_painting) {
-        if (event->buttons().testFlag(Qt::LeftButton)
-            && (p - m_lastPaintPos).manhattanLength() >= QApplication::startDragDistance()
-            && cell != m_lastPaintCell && paintable(cell)) {
-            m_lastPaintCell = cell;
-            m_lastPaintPos = p;
-            m_pressed = false;
-            paintStep();
-        }
-        update();
-        return;
-    }
-    if (!event->buttons().testFlag(Qt::LeftButton))
-        return;
-    if (!m_rubberBandActive) {
-        if (!m_pressed || (p - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
-            return;
-        const PickRecord rec = pickAt(m_pressPoint, layerMode());
-        if ((rec.kind == 0 || rec.kind == 1) && m_selection.contains(rec)) {
-            startDrag();
-            return;
-        }
-        m_pressed = false;
-    }
-    rubberBandTo(p);
-}
-
-void GLWidget::rubberBandTo(QPoint widgetPoint)
-{
-    const QPointF a = m_view.widgetToWorld(QPointF(std::min(m_pressPoint.x(), widgetPoint.x()),
-                                                   std::min(m_pressPoint.y(), widgetPoint.y())));
-    const QPointF b = m_view.widgetToWorld(QPointF(std::max(m_pressPoint.x(), widgetPoint.x()),
-                                                   std::max(m_pressPoint.y(), widgetPoint.y())));
-    setRubberBand(true, int(a.x()), int(a.y()), int(b.x()), int(b.y()));
+    const ViewInteraction::Input in = input(event);
+    if (in.cell != QPoint(-1, -1))
+        emit statusBarText(statusText(in.point, in.cell));
+    m_interaction.move(in);
 }
 
 void GLWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressed) {
-        m_pressed = false;
-        switch (event->button()) {
-        case Qt::MiddleButton:
-            break;
-        case Qt::RightButton: {
-            const QPoint cell = cellAt(event->position().toPoint());
-            if (cell != QPoint(-1, -1))
-                gotoPoint(cell);
-            return;
-        }
-        case Qt::LeftButton:
-            if (m_pasting) {
-                endPasting();
-                m_selection.clear(layer());
-                m_modifiers = event->modifiers();
-                placeBuffer(false);
-            } else if (m_painting) {
-                const QPoint cell = cellAt(m_pressPoint);
-                if (cell != m_lastPaintCell && paintable(cell))
-                    paintStep();
-            } else if (!selectionClick()) {
-                return;
-            }
-            update();
-            break;
-        default:
-            return;
-        }
-    } else if (m_rubberBandActive) {
-        const QList<PickRecord> hits = m_picker.pickRect(pickLists(), layerMode(), m_rubberBand[0],
-                                                         m_rubberBand[1], m_rubberBand[2],
-                                                         m_rubberBand[3]);
-        setRubberBand(false);
-        m_edit.selectHits(hits, event->modifiers().testFlag(Qt::ControlModifier));
-        update();
-        return;
-    }
-    m_lastClick = cellAt(m_pressPoint);
+    m_interaction.release(input(event));
 }
 
-bool GLWidget::selectionClick()
+bool GLWidget::selectedAt(QPoint widgetPoint) const
 {
-    const bool ctrl = m_pressModifiers.testFlag(Qt::ControlModifier);
-    if (!m_pressModifiers.testFlag(Qt::ShiftModifier)) {
-        m_edit.selectClick(layer(), pickAt(m_pressPoint, layerMode()), ctrl);
-        return true;
+    const PickRecord rec = pickAt(widgetPoint, layerMode());
+    return (rec.kind == 0 || rec.kind == 1) && m_selection.contains(rec);
+}
+
+int GLWidget::dragDistance() const
+{
+    return QApplication::startDragDistance();
+}
+
+void GLWidget::modeChanged()
+{
+    switch (m_interaction.mode()) {
+    case ViewInteraction::Mode::Pasting:
+    case ViewInteraction::Mode::Painting:
+        setCursor(Qt::PointingHandCursor);
+        break;
+    case ViewInteraction::Mode::Idle:
+    case ViewInteraction::Mode::RubberBand:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case ViewInteraction::Mode::DragPreview:
+        // The drag shows its own cursor.
+        break;
     }
-    const QPoint cell = cellAt(m_pressPoint);
-    if (m_lastClick.x() < 0 || m_lastClick.y() < 0 || cell.x() < 0 || cell.y() < 0)
-        return false;
-    m_edit.selectRange(layer(), m_lastClick, cell, ctrl, clipRange());
-    return true;
+}
+
+void GLWidget::redraw()
+{
+    update();
+}
+
+void GLWidget::placePaste()
+{
+    m_selection.clear(layer());
+    placeBuffer(false);
+}
+
+void GLWidget::selectAt(QPoint widgetPoint, bool ctrl)
+{
+    m_edit.selectClick(layer(), pickAt(widgetPoint, layerMode()), ctrl);
+}
+
+void GLWidget::selectRange(QPoint from, QPoint to, bool ctrl)
+{
+    m_edit.selectRange(layer(), from, to, ctrl, clipRange());
+}
+
+void GLWidget::selectRect(const ViewInteraction::RubberBand &band, bool ctrl)
+{
+    m_edit.selectHits(m_picker.pickRect(pickLists(), layerMode(), band.x1, band.y1, band.x2, band.y2), ctrl);
+}
+
+void GLWidget::clearSelection()
+{
+    m_selection.clear(layer());
+}
+
+void GLWidget::centreOn(QPoint cell)
+{
+    gotoPoint(cell);
 }
 
 void GLWidget::startDrag()
 {
-    m_pressed = false;
     QMimeData *mime = clipboardData(layerKind(), m_selection.group(layer(), m_facet, m_patchSet),
                                     QStringLiteral("Drag"));
     if (!mime)
@@ -691,22 +624,7 @@ void GLWidget::dragEnterEvent(QDragEnterEvent *event)
     }
     event->accept();
     emit statusBarText(statusText(p, cell));
-    // The drag's tiles replace the painted ones until it leaves or drops;
-    // painting then resumes with its own entry.
-    m_resumePaint = m_resumePaint || m_painting;
-    m_painting = false;
-    m_preview = true;
-    m_hoverCell = cell;
-    update();
-}
-
-void GLWidget::endDragPreview()
-{
-    m_preview = false;
-    if (m_resumePaint) {
-        m_resumePaint = false;
-        preparePaint();
-    }
+    m_interaction.dragEnter(cell);
 }
 
 void GLWidget::dragMoveEvent(QDragMoveEvent *event)
@@ -719,25 +637,22 @@ void GLWidget::dragMoveEvent(QDragMoveEvent *event)
     if (event->proposedAction() == Qt::MoveAction && event->source() == this)
         event->setDropAction(Qt::MoveAction);
     event->accept();
-    m_hoverCell = cell;
-    m_modifiers = event->modifiers();
+    m_interaction.dragMove(cell, event->modifiers());
     emitStatus(event->position().toPoint());
     update();
 }
 
 void GLWidget::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    endDragPreview();
+    m_interaction.dragEnd();
     event->accept();
-    update();
 }
 
 void GLWidget::dropEvent(QDropEvent *event)
 {
     QPoint cell;
-    if (dropTarget(event, cell)) {
-        m_modifiers = event->modifiers();
-        m_hoverCell = cell;
+    if (m_interaction.dropPlaces() && dropTarget(event, cell)) {
+        m_interaction.dragMove(cell, event->modifiers());
         const bool moveHere = event->proposedAction() == Qt::MoveAction && event->source() == this;
         if (moveHere && layer() == Selection::Statics) {
             placeBuffer(true);
@@ -749,8 +664,7 @@ void GLWidget::dropEvent(QDropEvent *event)
     } else {
         event->ignore();
     }
-    endDragPreview();
-    update();
+    m_interaction.dragEnd();
 }
 
 void GLWidget::query()
@@ -809,19 +723,20 @@ void GLWidget::paintGL()
     // widget see-through where translucent tiles were drawn.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
+    const bool previewShown = m_interaction.previewShown();
     ScenePreview preview;
-    if (m_preview) {
+    if (previewShown) {
         preview.buffer = &m_pasteBuffer;
-        preview.hoverCell = m_hoverCell;
+        preview.hoverCell = m_interaction.hoverCell();
         preview.placement = placement();
         preview.translucent = m_ghostCursorTiles;
     }
     m_scene.build(m_facet, m_patchSet, m_view, m_options, &m_selection,
-                  m_preview ? &preview : nullptr);
+                  previewShown ? &preview : nullptr);
     drawScene();
     if (m_grid)
         drawGrid();
-    if (m_rubberBandActive) {
+    if (m_interaction.mode() == ViewInteraction::Mode::RubberBand) {
         glLoadIdentity();
         glScaled(m_view.scale(), m_view.scale(), m_view.scale());
         drawRubberBand();
@@ -888,10 +803,11 @@ void GLWidget::drawRubberBand()
     glEnable(GL_LINE_STIPPLE);
     glDisable(GL_TEXTURE_2D);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const int x1 = m_rubberBand[0];
-    const int y1 = m_rubberBand[1];
-    const int x2 = m_rubberBand[2];
-    const int y2 = m_rubberBand[3];
+    const ViewInteraction::RubberBand &band = m_interaction.rubberBand();
+    const int x1 = band.x1;
+    const int y1 = band.y1;
+    const int x2 = band.x2;
+    const int y2 = band.y2;
     glBegin(GL_QUADS);
     glVertex2i(x1, y1);
     glVertex2i(x2, y1);

@@ -9,6 +9,7 @@
 #include "view/sceneoptions.h"
 #include "view/selection.h"
 #include "view/viewgeometry.h"
+#include "view/viewinteraction.h"
 
 #include <QColor>
 #include <QOpenGLWidget>
@@ -32,7 +33,9 @@ class UndoMgr;
 // edit layer, the edit commands change them through the view's undo manager
 // (one undo step per command), and tiles travel to and from the clipboard and
 // other views as tile groups, previewed under the pointer until placed.
-class GLWidget : public QOpenGLWidget
+// Its events become inputs of a ViewInteraction, which decides what each
+// does; the view carries that out and draws what its mode shows.
+class GLWidget : public QOpenGLWidget, private ViewInteraction::Host
 {
     Q_OBJECT
 
@@ -68,7 +71,7 @@ public:
     // The last known Shift/Ctrl state, for placing pasted and painted tiles;
     // the main window passes it on from its key events.
     void setModifiers(Qt::KeyboardModifiers modifiers);
-    Qt::KeyboardModifiers modifiers() const { return m_modifiers; }
+    Qt::KeyboardModifiers modifiers() const { return m_interaction.modifiers(); }
 
     // The selection rectangle in world units (x1 <= x2, y1 >= y2); drawn
     // while active.
@@ -77,12 +80,12 @@ public:
     // Picking in widget pixels against the last paint.
     PickRecord pickAt(QPoint widgetPoint, Picker::Mode mode) const;
     // The terrain cell under a widget point, (-1, -1) when there is none.
-    QPoint cellAt(QPoint widgetPoint) const;
-    QPoint lastClick() const { return m_lastClick; }
-    QPoint hoverCell() const { return m_hoverCell; }
-    bool isPasting() const { return m_pasting; }
-    bool isPreviewShown() const { return m_preview; }
-    bool isPainting() const { return m_painting; }
+    QPoint cellAt(QPoint widgetPoint) const override;
+    QPoint lastClick() const { return m_interaction.lastClick(); }
+    QPoint hoverCell() const { return m_interaction.hoverCell(); }
+    bool isPasting() const { return m_interaction.mode() == ViewInteraction::Mode::Pasting; }
+    bool isPreviewShown() const { return m_interaction.previewShown(); }
+    bool isPainting() const { return m_interaction.mode() == ViewInteraction::Mode::Painting; }
     const PaintSource &paintSource() const { return m_paint; }
     const PasteBuffer &pasteBuffer() const { return m_pasteBuffer; }
     bool fixHeightOn() const { return m_fixHeightOn; }
@@ -176,24 +179,32 @@ private:
     // cell when nothing does.
     QString statusText(QPoint widgetPoint, QPoint fallback) const;
     void emitStatus(QPoint widgetPoint);
-    void rubberBandTo(QPoint widgetPoint);
-    // A left click's selection change; false when a Shift click had no
-    // range to select (the click then does not count as the last click).
-    bool selectionClick();
-    void startDrag();
+    ViewInteraction::Input input(const QMouseEvent *event) const;
     // Places the paste buffer at the hover cell as one undo step.
     void placeBuffer(bool moveSelection);
-    void endPasting();
-    void endPainting();
-    // Fills the paste buffer with a new resolution of the painted entry and
-    // shows it under the pointer.
-    void preparePaint();
+
+    // What the interaction asks of the view.
+    bool selectedAt(QPoint widgetPoint) const override;
     // Whether cell lies on the facet and, with clipping on, its terrain lies
     // in the clip range.
-    bool paintable(QPoint cell) const;
+    bool paintable(QPoint cell) const override;
+    int dragDistance() const override;
+    // Sets the cursor that goes with the mode: the pointing hand while a
+    // paste or painting follows the pointer.
+    void modeChanged() override;
+    void redraw() override;
+    void startDrag() override;
+    void placePaste() override;
+    // Fills the paste buffer with a new resolution of the painted entry.
+    void preparePaint() override;
     // Places the painted tiles at the hover cell as one undo step, then
     // prepares the next tiles.
-    void paintStep();
+    void paintStep() override;
+    void selectAt(QPoint widgetPoint, bool ctrl) override;
+    void selectRange(QPoint from, QPoint to, bool ctrl) override;
+    void selectRect(const ViewInteraction::RubberBand &band, bool ctrl) override;
+    void clearSelection() override;
+    void centreOn(QPoint cell) override;
     // Loads the paste buffer from clipboard or drag data of the edit layer's
     // kind; false, with the reason, when the data cannot be pasted (the
     // buffer then keeps what it held).
@@ -202,8 +213,6 @@ private:
     // when the group could not be pasted back.
     QMimeData *clipboardData(int kind, const TileGroup &group, const QString &title);
     bool dropTarget(QDropEvent *event, QPoint &cell) const;
-    // Hides a drag's preview; an interrupted paint takes up its entry again.
-    void endDragPreview();
     void drawScene();
     void drawGrid();
     void drawRubberBand();
@@ -220,29 +229,15 @@ private:
     Selection m_selection;
     SceneBuilder m_scene;
     Picker m_picker;
-    Qt::KeyboardModifiers m_modifiers;
     UndoMgr *m_undo;
     MimeMgr *m_mime;
     EditCommands m_edit;
-    bool m_pressed = false;
-    QPoint m_pressPoint;
-    Qt::KeyboardModifiers m_pressModifiers;
-    QPoint m_lastClick{-1, -1};
+    ViewInteraction m_interaction;
     PasteBuffer m_pasteBuffer;
-    bool m_preview = false;
-    bool m_pasting = false;
-    bool m_painting = false;
     PaintSource m_paint;
-    bool m_wheelReady = true;
-    bool m_resumePaint = false;
-    QPoint m_lastPaintCell{-1, -1};
-    QPoint m_lastPaintPos{-1, -1};
-    QPoint m_hoverCell;
     qint16 m_sourceHeight = 0;
     bool m_fixHeightOn = false;
     qint16 m_fixHeight = 0;
-    bool m_rubberBandActive = false;
-    int m_rubberBand[4] = {0, 0, 0, 0};
     // The grid's vertices, reused from frame to frame.
     std::vector<qint32> m_gridVertices;
 };
