@@ -406,6 +406,37 @@ private slots:
         QVERIFY(!other.isPreviewShown());
     }
 
+    // The drag's tiles take the paste buffer, so the paste waiting for its
+    // click ends: a later click places neither group again.
+    void dropOnAPastingViewEndsThePaste()
+    {
+        Rig rig([](MapFileWriter &, StaticsWriter &statics) {
+            statics.addStatic(10, 20, 1300, 0);
+            statics.addStatic(11, 20, 1301, 0);
+        });
+        QVERIFY(rig.exposed());
+        editStatics(rig);
+        rig.view.selection().add(rig.staticAt(10, 20));
+        rig.view.copy();
+        rig.view.selection().clear(Selection::Both);
+        rig.view.selection().add(rig.staticAt(11, 20));
+        std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
+            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+        rig.view.paste();
+        QVERIFY(rig.view.isPasting());
+
+        QVERIFY(dropAt(&rig.view, rig.cellPoint(6, 101), data.get(), Qt::CopyAction) != Qt::IgnoreAction);
+        QCOMPARE(rig.staticAt(6, 101).id, quint16(1301));
+        QVERIFY(!rig.view.isPasting());
+        QVERIFY(!rig.view.isPreviewShown());
+        QCOMPARE(rig.view.cursor().shape(), Qt::ArrowCursor);
+
+        hover(rig, rig.cellPoint(4, 100));
+        QTest::mouseClick(&rig.view, Qt::LeftButton, {}, rig.cellPoint(4, 100));
+        QVERIFY(rig.statics(4, 100).isEmpty());
+        QCOMPARE(rig.view.undoManager()->undoStack().size(), 1);
+    }
+
     void draggingTerrainCopiesIt()
     {
         Rig rig([](MapFileWriter &map, StaticsWriter &) {
