@@ -17,6 +17,11 @@ QString cellText(QPoint p)
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
 }
 
+QString withCtrl(const QString &call, bool ctrl)
+{
+    return ctrl ? call + QStringLiteral(" ctrl") : call;
+}
+
 // A view whose cells are 10 x 10 pixel squares from the widget's top left
 // corner; it writes down every edit the interaction asks of it.
 class RecordingHost : public ViewInteraction::Host
@@ -45,17 +50,16 @@ public:
     void paintStep() override { calls.append(QStringLiteral("paintStep ") + cellText(hoverCell())); }
     void selectAt(QPoint point, bool ctrl) override
     {
-        calls.append(QStringLiteral("selectAt ") + cellText(cellAt(point)) + (ctrl ? QStringLiteral(" ctrl") : QString()));
+        calls.append(withCtrl(QStringLiteral("selectAt ") + cellText(cellAt(point)), ctrl));
     }
     void selectRange(QPoint from, QPoint to, bool ctrl) override
     {
-        calls.append(QStringLiteral("selectRange ") + cellText(from) + QLatin1Char(' ') + cellText(to)
-                     + (ctrl ? QStringLiteral(" ctrl") : QString()));
+        calls.append(withCtrl(QStringLiteral("selectRange ") + cellText(from) + QLatin1Char(' ') + cellText(to), ctrl));
     }
     void selectRect(const ViewInteraction::RubberBand &band, bool ctrl) override
     {
-        calls.append(QStringLiteral("selectRect %1,%2,%3,%4").arg(band.x1).arg(band.y1).arg(band.x2).arg(band.y2)
-                     + (ctrl ? QStringLiteral(" ctrl") : QString()));
+        calls.append(withCtrl(
+            QStringLiteral("selectRect %1,%2,%3,%4").arg(band.x1).arg(band.y1).arg(band.x2).arg(band.y2), ctrl));
     }
     void clearSelection() override { calls.append(QStringLiteral("clearSelection")); }
     void centreOn(QPoint cell) override { calls.append(QStringLiteral("centreOn ") + cellText(cell)); }
@@ -390,7 +394,8 @@ private slots:
         const Qt::KeyboardModifiers none;
         const QPoint first(1, 2);
         const QPoint here(3, 4);
-        QTest::newRow("click") << Qt::LeftButton << none << false << QStringList{QStringLiteral("selectAt 3,4")} << here;
+        QTest::newRow("click") << Qt::LeftButton << none << false << QStringList{QStringLiteral("selectAt 3,4")}
+                               << here;
         QTest::newRow("ctrl click") << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier) << false
                                     << QStringList{QStringLiteral("selectAt 3,4 ctrl")} << here;
         QTest::newRow("shift click without an earlier click")
