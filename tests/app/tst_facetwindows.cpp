@@ -153,9 +153,10 @@ private slots:
             QCOMPARE(land.id, quint16(77));
 
             // Each facet is asked for by its own name when the window closes.
-            QVERIFY(window.facet(FacetWindows::TrammelSlot)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
-            QVERIFY(window.facet(4)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
-            QVERIFY(window.facet(0)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            QVERIFY(window.facet(FacetWindows::TrammelSlot)
+                        ->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
+            QVERIFY(window.facet(4)->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
+            QVERIFY(window.facet(0)->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
             messages.queueAnswer(Messages::No);
             messages.queueAnswer(Messages::No);
             messages.queueAnswer(Messages::No);

@@ -277,7 +277,7 @@ private slots:
                                         QStringLiteral("4")};
         for (int i = 0; i < 4; ++i) {
             Facet *facet = window.facet(i);
-            QVERIFY(facet->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            QVERIFY(facet->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
             QVERIFY(facet->save(0));
             QVERIFY2(QFile::exists(m_dir->filePath(QStringLiteral("mapdif") + patchDigits[i]
                                                    + QStringLiteral(".mul"))),
@@ -291,7 +291,7 @@ private slots:
             QFile file(map3);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        QVERIFY(window.facet(2)->placeTile(2, 2, Tile(9, 0, 4, 0, window.tileData()), 0));
+        QVERIFY(window.facet(2)->placeTile(2, 2, Tile(9, 0, 4, TileKind::Terrain, window.tileData()), 0));
         QVERIFY(window.facet(2)->save(0));
         QFile after(map3);
         QVERIFY(after.open(QIODevice::ReadOnly));
@@ -303,12 +303,12 @@ private slots:
     {
         MessageRecorder messages;
         MainWindow window;
-        Tile item(GameDataFiles::StaticId, 0, 0, 1, window.tileData());
+        Tile item(GameDataFiles::StaticId, 0, 0, TileKind::Static, window.tileData());
         item.x = 20;
         item.y = 30;
         Facet *malas = window.facet(2);
         QVERIFY(malas->placeTile(20, 30, item, 0));
-        Tile ground(7, 0, 3, 0, window.tileData());
+        Tile ground(7, 0, 3, TileKind::Terrain, window.tileData());
         ground.x = 5;
         ground.y = 6;
         QVERIFY(malas->placeTile(5, 6, ground, 0));
@@ -357,7 +357,7 @@ private slots:
     void undoReachesOnlyTheActiveWindow()
     {
         MainWindow window;
-        Tile item(GameDataFiles::StaticId, 0, 0, 1, window.tileData());
+        Tile item(GameDataFiles::StaticId, 0, 0, TileKind::Static, window.tileData());
         item.x = 50;
         item.y = 60;
         for (int i : {0, 2})

@@ -75,7 +75,7 @@ private:
 
     static bool place(MainWindow &window, const Edit &edit)
     {
-        Tile ground(9, 0, 5, 0, window.tileData());
+        Tile ground(9, 0, 5, TileKind::Terrain, window.tileData());
         ground.x = 3;
         ground.y = 4;
         return window.facet(edit.facet)->placeTile(3, 4, ground, edit.set);

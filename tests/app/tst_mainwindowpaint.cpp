@@ -37,7 +37,7 @@ PaletteTile staticEntry()
     PaletteTile e;
     e.kind = PaletteTile::SingleTile;
     e.id = GameDataFiles::StaticId;
-    e.tileType = 1;
+    e.tileType = TileKind::Static;
     return e;
 }
 
@@ -193,9 +193,9 @@ private slots:
         if (command == QStringLiteral("paste")) {
             TileGroup group;
             group.referenceZ = 20;
-            Tile t(quint16(GameDataFiles::StaticId), 0, 5, 1, nullptr);
+            Tile t(quint16(GameDataFiles::StaticId), 0, 5, TileKind::Static, nullptr);
             group.add(t);
-            QGuiApplication::clipboard()->setMimeData(view->mimeManager()->encode(1, group));
+            QGuiApplication::clipboard()->setMimeData(view->mimeManager()->encode(TileKind::Static, group));
             QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
         } else if (command == QStringLiteral("item")) {
             answerNextIntDialog(GameDataFiles::StaticId);

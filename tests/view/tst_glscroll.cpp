@@ -294,7 +294,7 @@ private slots:
         auto window = makeWindow();
         window->goTo(3, 3);
         if (edit) {
-            Tile t(1300, 0, 0, 1, &m_world->tileData);
+            Tile t(1300, 0, 0, TileKind::Static, &m_world->tileData);
             t.x = 3;
             t.y = 3;
             m_world->facet->placeTile(3, 3, t, 0);
@@ -332,7 +332,7 @@ private slots:
     {
         MessageRecorder recorder;
         auto window = makeWindow(0, 2);
-        Tile t(1300, 0, 0, 1, &m_world->tileData);
+        Tile t(1300, 0, 0, TileKind::Static, &m_world->tileData);
         t.x = 3;
         t.y = 3;
         // Map 2 has only patch set 0; an edit there does not concern a window
@@ -502,7 +502,7 @@ private slots:
 private:
     Tile staticTile(int x, int y, int z)
     {
-        Tile t(1300, 0, qint16(z), 1, &m_world->tileData);
+        Tile t(1300, 0, qint16(z), TileKind::Static, &m_world->tileData);
         t.x = x;
         t.y = y;
         return t;
