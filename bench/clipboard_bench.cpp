@@ -32,7 +32,7 @@ TileGroup fullGroup(const std::function<Tile(int)> &place)
 
 Tile staticAt(int id, int x, int y, int z)
 {
-    Tile t(quint16(id), 0, qint16(z), 1, nullptr);
+    Tile t(quint16(id), 0, qint16(z), TileKind::Static, nullptr);
     t.x = x;
     t.y = y;
     return t;
@@ -47,10 +47,10 @@ void report(const char *name, const TileGroup &group)
     qint16 z = 0;
     QElapsedTimer timer;
     timer.start();
-    const int tiles = mime.decodeBytes(1, bytes, x, y, z).tileCount();
+    const int tiles = mime.decodeBytes(TileKind::Static, bytes, x, y, z).tileCount();
     const double first = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
-    mime.decodeBytes(1, bytes, x, y, z);
+    mime.decodeBytes(TileKind::Static, bytes, x, y, z);
     const double again = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%-34s %5.1f MiB, %7d tiles: %8.1f ms, again %6.2f ms\n", name,
                 double(bytes.size()) / (1024 * 1024), tiles, first, again);

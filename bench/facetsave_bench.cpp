@@ -100,10 +100,10 @@ int main(int argc, char **argv)
 
     TileData tileData;
     Facet facet(dir.path(), 0, &tileData, nullptr);
-    Tile land(77, 0, 5, 0, &tileData);
+    Tile land(77, 0, 5, TileKind::Terrain, &tileData);
     land.x = 3000;
     land.y = 2000;
-    Tile item(0x0500, 0, 10, 1, &tileData);
+    Tile item(0x0500, 0, 10, TileKind::Static, &tileData);
     item.x = 5000;
     item.y = 1000;
     facet.placeTile(land.x, land.y, land, 0);

@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     const double open = timer.nsecsElapsed() / 1e6;
     const qint64 readWhileOpening = bytesRead() - readBeforeOpen;
 
-    Tile land(77, 0, 5, 0, &tileData);
+    Tile land(77, 0, 5, TileKind::Terrain, &tileData);
     land.x = 3000;
     land.y = 2000;
     facet->placeTile(land.x, land.y, land, 0);

@@ -456,7 +456,7 @@ void MainWindow::reportLeftOut(int parts)
 void MainWindow::pasteStatics(const TileGroup &group)
 {
     MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
-    QMimeData *mime = m_mime->encode(1, group, &refusal);
+    QMimeData *mime = m_mime->encode(TileKind::Static, group, &refusal);
     if (!mime) {
         Messages::warning(this, QStringLiteral("Insert"),
                           QStringLiteral("Nothing was inserted. ") + MimeMgr::refusalText(refusal));

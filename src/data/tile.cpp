@@ -35,7 +35,7 @@ const IdRange invisibleStatic[] = {
 // others standing at the same altitude.
 int bias(const Tile &t)
 {
-    if (t.kind != 1)
+    if (t.kind != TileKind::Static)
         return 0;
     return ((t.flags & 1) == 0 ? 1 : 0) + (t.height != 0 ? 1 : 0);
 }
@@ -44,7 +44,7 @@ int bias(const Tile &t)
 
 Tile::Tile() = default;
 
-Tile::Tile(quint16 id, quint16 hue, qint16 z, int kind, const TileData *tileData)
+Tile::Tile(quint16 id, quint16 hue, qint16 z, TileKind kind, const TileData *tileData)
     : kind(kind)
     , id(id)
     , z(z)
@@ -64,16 +64,16 @@ Tile::Tile(const TileData *tileData, const QString &text)
     z = qint16(field(3));
     hue = quint16(field(4));
     tag = qint16(field(5));
-    kind = field(6);
+    kind = TileKind(field(6));
     sortZ = z;
     copyTileData(tileData);
 }
 
 void Tile::copyTileData(const TileData *tileData)
 {
-    if (!tileData || (kind != 0 && kind != 1))
+    if (!tileData || (kind != TileKind::Terrain && kind != TileKind::Static))
         return;
-    const TileInfo info = kind == 0 ? tileData->land(id) : tileData->item(id);
+    const TileInfo info = kind == TileKind::Terrain ? tileData->land(id) : tileData->item(id);
     // Every flag the editor draws or sorts by lies in the low half.
     flags = quint32(info.flags);
     height = info.height;
@@ -90,7 +90,7 @@ QString Tile::toText() const
         .arg(z)
         .arg(hue)
         .arg(tag)
-        .arg(kind);
+        .arg(qint32(kind));
 }
 
 bool Tile::operator==(const Tile &other) const
@@ -105,7 +105,7 @@ bool Tile::drawsBefore(const Tile &a, int aZ, const Tile &b, int bZ)
     const int bBias = bias(b);
     int d = (aZ + aBias) - (bZ + bBias);
     if (d == 0)
-        d = (a.kind == 1 ? 1 : 0) - (b.kind == 1 ? 1 : 0);
+        d = (a.kind == TileKind::Static ? 1 : 0) - (b.kind == TileKind::Static ? 1 : 0);
     if (d == 0)
         d = aBias - bBias;
     if (d != 0)
@@ -127,18 +127,18 @@ bool Tile::insertBefore(const Tile &newTile, const Tile &existing)
 
 bool Tile::isNoDraw() const
 {
-    if (kind == 0)
+    if (kind == TileKind::Terrain)
         return inRanges(noDrawLand, id);
-    if (kind == 1)
+    if (kind == TileKind::Static)
         return inRanges(noDrawStatic, id);
     return false;
 }
 
 bool Tile::isInvisible() const
 {
-    if (kind == 0)
+    if (kind == TileKind::Terrain)
         return inRanges(invisibleLand, id);
-    if (kind == 1)
+    if (kind == TileKind::Static)
         return inRanges(invisibleStatic, id);
     return false;
 }

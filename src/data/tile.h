@@ -1,19 +1,21 @@
 #pragma once
 
+#include "data/tilekind.h"
+
 #include <QString>
 #include <QtGlobal>
 
 class TileData;
 
-// One thing on the map: the terrain of a cell (kind 0) or one static standing
-// in it (kind 1). A plain value carrying a copy of its tile data so drawing
+// One thing on the map: the terrain of a cell or one static standing in it,
+// as its kind says. A plain value carrying a copy of its tile data so drawing
 // and sorting never look the tile data up again. Undo and the clipboard pass
 // tiles around in the text form id:x:y:z:hue:tag:kind.
 class Tile
 {
 public:
     Tile();
-    Tile(quint16 id, quint16 hue, qint16 z, int kind, const TileData *tileData);
+    Tile(quint16 id, quint16 hue, qint16 z, TileKind kind, const TileData *tileData);
     Tile(const TileData *tileData, const QString &text);
 
     QString toText() const;
@@ -28,7 +30,7 @@ public:
     bool isInvisible() const;
 
     qint32 order = 0;
-    qint32 kind = 0;
+    TileKind kind = TileKind::Terrain;
     quint16 id = 0;
     qint16 z = 0;
     quint16 hue = 0;

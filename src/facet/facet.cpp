@@ -472,7 +472,7 @@ bool Facet::placeTile(int x, int y, const Tile &tile, int set)
         printLine(QStringLiteral("ERROR, location mismatched"));
     cells->place(tile);
     PatchSet &patchSet = m_sets[set];
-    (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    (tile.kind == TileKind::Terrain ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
     recount(cells->blockNumber(), set);
     return true;
 }
@@ -485,7 +485,7 @@ bool Facet::removeTile(int x, int y, const Tile &tile, int set)
     if (!cells || !cells->remove(tile))
         return false;
     PatchSet &patchSet = m_sets[set];
-    (tile.kind == 0 ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
+    (tile.kind == TileKind::Terrain ? patchSet.modifiedMap : patchSet.modifiedStatics).insert(cells->blockNumber());
     recount(cells->blockNumber(), set);
     return true;
 }
@@ -496,7 +496,7 @@ quint32 Facet::radarColor(int x, int y, int set)
     if (!cells)
         return 0;
     const Tile &top = cells->topAt(x, y);
-    const int index = top.kind == 0 ? top.id : top.id + 0x4000;
+    const int index = top.kind == TileKind::Terrain ? top.id : top.id + 0x4000;
     const quint32 c = m_radarColors ? m_radarColors->color(index) : 0;
     return (0xFEu << 24) | (((c >> 10) & 0x1F) << 19) | (((c >> 5) & 0x1F) << 11) | ((c & 0x1F) << 3);
 }

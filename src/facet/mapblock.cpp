@@ -29,7 +29,7 @@ MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &ma
     const uchar *cell = map + 4;
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x, cell += 3) {
-            Tile tile(qFromLittleEndian<quint16>(cell), 0, qint8(cell[2]), 0, tileData);
+            Tile tile(qFromLittleEndian<quint16>(cell), 0, qint8(cell[2]), TileKind::Terrain, tileData);
             tile.x = originX + x;
             tile.y = originY + y;
             m_terrain[x][y] = tile;
@@ -46,7 +46,7 @@ MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &ma
         if (x < 0 || x > 7 || y < 0 || y > 7)
             continue;
         Tile tile(qFromLittleEndian<quint16>(record), qFromLittleEndian<quint16>(record + 5),
-                  qint8(record[4]), 1, tileData);
+                  qint8(record[4]), TileKind::Static, tileData);
         tile.x = originX + x;
         tile.y = originY + y;
         tile.order = i;
@@ -91,7 +91,7 @@ void MapBlock::place(const Tile &tile)
 {
     const int cx = tile.x & 7;
     const int cy = tile.y & 7;
-    if (tile.kind == 0) {
+    if (tile.kind == TileKind::Terrain) {
         m_terrain[cx][cy] = tile;
         m_mapDirty = true;
     } else {
@@ -108,9 +108,9 @@ bool MapBlock::remove(const Tile &tile)
 {
     const int cx = tile.x & 7;
     const int cy = tile.y & 7;
-    if (tile.kind == 0) {
+    if (tile.kind == TileKind::Terrain) {
         Tile &terrain = m_terrain[cx][cy];
-        Tile blank(0, 0, terrain.z, 0, m_tileData);
+        Tile blank(0, 0, terrain.z, TileKind::Terrain, m_tileData);
         blank.x = terrain.x;
         blank.y = terrain.y;
         terrain = blank;

@@ -44,7 +44,7 @@ MltFile::Status MltFile::read(const QString &path, const TileData *tileData)
             ++m_leftOut;
             continue;
         }
-        Tile t(id, hue, z, 1, tileData);
+        Tile t(id, hue, z, TileKind::Static, tileData);
         t.x = x;
         t.y = y;
         m_group.add(t);

@@ -126,7 +126,7 @@ TileGroup MultiIndex::group(const QList<Part> &parts, bool allParts, const TileD
                 ++*leftOut;
             continue;
         }
-        Tile t(p.id, 0, p.z, 1, tileData);
+        Tile t(p.id, 0, p.z, TileKind::Static, tileData);
         t.x = p.x;
         t.y = p.y;
         group.add(t);

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-ListWidget::ListWidget(int tileType, QWidget *parent)
+ListWidget::ListWidget(TileKind tileType, QWidget *parent)
     : QListWidget(parent)
     , m_tileType(tileType)
 {

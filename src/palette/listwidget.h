@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tilekind.h"
+
 #include <QListWidget>
 
 class QMimeData;
@@ -13,9 +15,9 @@ class ListWidget : public QListWidget
     Q_OBJECT
 
 public:
-    ListWidget(int tileType, QWidget *parent = nullptr);
+    ListWidget(TileKind tileType, QWidget *parent = nullptr);
 
-    int tileType() const { return m_tileType; }
+    TileKind tileType() const { return m_tileType; }
     // The drag data for an item: null when the item holds no placeable tile.
     QMimeData *dragData(const QListWidgetItem *item) const;
 
@@ -30,7 +32,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    int m_tileType;
+    TileKind m_tileType;
     int m_pressX = 0;
     int m_pressY = 0;
 };

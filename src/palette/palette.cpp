@@ -79,12 +79,12 @@ Palette::Palette(const QString &path, Art *art, TileData *tileData, QWidget *par
     layout->addWidget(m_tabWidget);
 
     QWidget *tab0 = buildTab(QStringLiteral("tab0"), QStringLiteral("hboxLayout1"), QStringLiteral("splitter"),
-                             QStringLiteral("treeTerrain"), QStringLiteral("listTerrain"), 0, m_treeTerrain,
-                             m_listTerrain, m_splitterTerrain);
+                             QStringLiteral("treeTerrain"), QStringLiteral("listTerrain"), TileKind::Terrain,
+                             m_treeTerrain, m_listTerrain, m_splitterTerrain);
     m_tabWidget->addTab(tab0, QStringLiteral("Terrain"));
     QWidget *tab1 = buildTab(QStringLiteral("tab1"), QStringLiteral("hboxLayout2"), QStringLiteral("splitter_2"),
-                             QStringLiteral("treeStatics"), QStringLiteral("listStatics"), 1, m_treeStatics,
-                             m_listStatics, m_splitterStatics);
+                             QStringLiteral("treeStatics"), QStringLiteral("listStatics"), TileKind::Static,
+                             m_treeStatics, m_listStatics, m_splitterStatics);
     m_tabWidget->addTab(tab1, QStringLiteral("Statics"));
     m_tabWidget->setCurrentIndex(1);
 
@@ -118,7 +118,7 @@ Palette::Palette(const QString &path, Art *art, TileData *tileData, QWidget *par
 }
 
 QWidget *Palette::buildTab(const QString &name, const QString &layoutName, const QString &splitterName,
-                           const QString &treeName, const QString &listName, int tileType, QTreeWidget *&tree,
+                           const QString &treeName, const QString &listName, TileKind tileType, QTreeWidget *&tree,
                            ListWidget *&list, QSplitter *&splitter)
 {
     auto *tab = new QWidget;

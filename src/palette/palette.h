@@ -48,7 +48,7 @@ protected slots:
 
 private:
     QWidget *buildTab(const QString &name, const QString &layoutName, const QString &splitterName,
-                      const QString &treeName, const QString &listName, int tileType, QTreeWidget *&tree,
+                      const QString &treeName, const QString &listName, TileKind tileType, QTreeWidget *&tree,
                       ListWidget *&list, QSplitter *&splitter);
     static void addGroups(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<PaletteGroup> &groups);
     void doubleClick(QListWidgetItem *item);

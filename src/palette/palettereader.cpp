@@ -259,10 +259,10 @@ bool PaletteReader::read(const QByteArray &xml)
 
     const QDomNodeList statics = root.elementsByTagName(QStringLiteral("statics"));
     for (int i = 0; i < statics.size() && !m_overBudget; ++i)
-        parseGroup(nullptr, statics.item(i).toElement(), m_statics, 1);
+        parseGroup(nullptr, statics.item(i).toElement(), m_statics, TileKind::Static);
     const QDomNodeList terrain = root.elementsByTagName(QStringLiteral("terrain"));
     for (int i = 0; i < terrain.size() && !m_overBudget; ++i)
-        parseGroup(nullptr, terrain.item(i).toElement(), m_terrain, 0);
+        parseGroup(nullptr, terrain.item(i).toElement(), m_terrain, TileKind::Terrain);
 
     if (m_overBudget) {
         const QString error = m_limitError;
@@ -313,7 +313,7 @@ PaletteReader::Cost PaletteReader::cost(const PaletteTile &entry)
 }
 
 void PaletteReader::parseGroup(PaletteGroup *parent, const QDomElement &element, QList<PaletteGroup> &tree,
-                               int tileType)
+                               TileKind tileType)
 {
     QList<PaletteTile> entries;
     for (QDomElement child = element.firstChildElement(); !child.isNull() && !m_overBudget;
@@ -336,7 +336,7 @@ void PaletteReader::parseGroup(PaletteGroup *parent, const QDomElement &element,
         parent->tiles = entries;
 }
 
-PaletteTile PaletteReader::parseTile(const QDomElement &element, int tileType, int kind)
+PaletteTile PaletteReader::parseTile(const QDomElement &element, TileKind tileType, int kind)
 {
     PaletteTile entry;
     entry.id = identifier(element, QStringLiteral("id"), -1, -1, MaxTileId);
@@ -353,7 +353,8 @@ PaletteTile PaletteReader::parseTile(const QDomElement &element, int tileType, i
     entry.offsetZ = number(element, QStringLiteral("offsetZ"), 0, MinAltitude, MaxAltitude);
     entry.hue = identifier(element, QStringLiteral("hue"), 0, 0, MaxHue);
     entry.frequency = number(element, QStringLiteral("frequency"), 1, INT_MIN, MaxFrequency);
-    entry.noHeight = flag(element, QStringLiteral("noHeight"), tileType == 0 && kind != PaletteTile::SingleTile);
+    entry.noHeight = flag(element, QStringLiteral("noHeight"),
+                          tileType == TileKind::Terrain && kind != PaletteTile::SingleTile);
     entry.tileType = tileType;
     entry.kind = kind;
 
@@ -377,7 +378,7 @@ PaletteTile PaletteReader::parseTile(const QDomElement &element, int tileType, i
 }
 
 bool PaletteReader::addTransitionSlot(PaletteTile &target, const QList<QDomElement> &elements, const QString &name,
-                                      int tileType, int offsetX, int offsetY, int offsetZ)
+                                      TileKind tileType, int offsetX, int offsetY, int offsetZ)
 {
     if (elements.isEmpty())
         return false;
@@ -406,7 +407,7 @@ bool PaletteReader::addTransitionSlot(PaletteTile &target, const QList<QDomEleme
 }
 
 void PaletteReader::runSteps(PaletteTile &set, PaletteTile &piece, const QList<QList<QDomElement>> &slotElements,
-                             const QString &from, bool concave, int tileType)
+                             const QString &from, bool concave, TileKind tileType)
 {
     auto slotName = [&from](int slot) { return from + QString::fromUtf16(slotInfo[slot].suffix); };
     auto elements = [&slotElements](int slot) { return slotElements.at(slot); };
@@ -433,7 +434,7 @@ void PaletteReader::runSteps(PaletteTile &set, PaletteTile &piece, const QList<Q
     }
 }
 
-QList<PaletteTile> PaletteReader::parseTransition(const QDomElement &element, int tileType)
+QList<PaletteTile> PaletteReader::parseTransition(const QDomElement &element, TileKind tileType)
 {
     // Slots may stand anywhere below the transition, so collect them from
     // every descendant in document order. A transition inside a slot makes
@@ -503,7 +504,7 @@ QList<PaletteTile> PaletteReader::parseTransition(const QDomElement &element, in
     set.tileType = tileType;
     set.image = identifier(element, QStringLiteral("image"), -1, -1, MaxTileId);
     set.overlay = identifier(element, QStringLiteral("overlay"), -1, -1, MaxTileId);
-    set.noHeight = flag(element, QStringLiteral("noHeight"), tileType == 0);
+    set.noHeight = flag(element, QStringLiteral("noHeight"), tileType == TileKind::Terrain);
     PaletteTile piece;
     piece.kind = PaletteTile::MultiTile;
     piece.tileType = tileType;

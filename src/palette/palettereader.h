@@ -50,13 +50,13 @@ private:
         qint64 nameBytes = 0;
     };
 
-    void parseGroup(PaletteGroup *parent, const QDomElement &element, QList<PaletteGroup> &tree, int tileType);
-    PaletteTile parseTile(const QDomElement &element, int tileType, int kind);
-    QList<PaletteTile> parseTransition(const QDomElement &element, int tileType);
+    void parseGroup(PaletteGroup *parent, const QDomElement &element, QList<PaletteGroup> &tree, TileKind tileType);
+    PaletteTile parseTile(const QDomElement &element, TileKind tileType, int kind);
+    QList<PaletteTile> parseTransition(const QDomElement &element, TileKind tileType);
     bool addTransitionSlot(PaletteTile &target, const QList<QDomElement> &elements, const QString &name,
-                           int tileType, int offsetX, int offsetY, int offsetZ);
+                           TileKind tileType, int offsetX, int offsetY, int offsetZ);
     void runSteps(PaletteTile &set, PaletteTile &piece, const QList<QList<QDomElement>> &slotElements,
-                  const QString &from, bool concave, int tileType);
+                  const QString &from, bool concave, TileKind tileType);
 
     // Charges entries made or copied; false once the budget is spent. The
     // element is where the reading stands, named when the budget runs out.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tilekind.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -26,7 +28,7 @@ public:
     int image = -1;
     int overlay = -1;
     int id = -1;
-    int tileType = -1;
+    TileKind tileType = TileKind::None;
     int hue = 0;
     int offsetX = 0;
     int offsetY = 0;

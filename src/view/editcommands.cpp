@@ -164,7 +164,7 @@ void EditCommands::applyStaticsBuffer(const PasteBuffer &buffer, QPoint hoverCel
 
 void EditCommands::selectClick(Selection::Layer layer, const PickRecord &hit, bool ctrl)
 {
-    if (hit.kind != 0 && hit.kind != 1) {
+    if (hit.kind != TileKind::Terrain && hit.kind != TileKind::Static) {
         m_selection->clear(layer);
         return;
     }
@@ -179,7 +179,7 @@ void EditCommands::selectHits(const QList<PickRecord> &hits, bool ctrl)
     if (hits.isEmpty())
         return;
     if (!ctrl)
-        m_selection->clear(hits.first().kind == 0 ? Selection::Terrain : Selection::Statics);
+        m_selection->clear(hits.first().kind == TileKind::Terrain ? Selection::Terrain : Selection::Statics);
     for (const PickRecord &hit : hits)
         m_selection->add(hit);
 }
@@ -215,14 +215,14 @@ void EditCommands::selectRange(Selection::Layer layer, QPoint a, QPoint b, bool 
 std::optional<TileGroup> EditCommands::itemGroup(Art *art, const TileData *tileData, int id,
                                                  Selection::Layer layer)
 {
-    const int kind = layer == Selection::Statics ? 1 : 0;
+    const TileKind kind = layer == Selection::Statics ? TileKind::Static : TileKind::Terrain;
     const QImage picture = !art ? QImage()
-                           : kind == 0 ? art->landImage(id, nullptr, false)
-                                       : art->staticImage(id, nullptr, false);
+                           : kind == TileKind::Terrain ? art->landImage(id, nullptr, false)
+                                                       : art->staticImage(id, nullptr, false);
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
         return std::nullopt;
     TileGroup group;
-    group.add(Tile(tileData, QStringLiteral("%1:0:0:0:0:1:%2").arg(id).arg(kind)));
+    group.add(Tile(quint16(id), 0, 0, kind, tileData));
     return group;
 }
 

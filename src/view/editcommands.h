@@ -57,7 +57,7 @@ public:
     void applyStaticsBuffer(const PasteBuffer &buffer, QPoint hoverCell, Placement placement,
                             bool moveSelection);
 
-    // A click's selection change: no hit (kind -1) empties the layer; a hit
+    // A click's selection change: no hit (kind None) empties the layer; a hit
     // replaces the layer's selection, or with Ctrl toggles the one tile.
     void selectClick(Selection::Layer layer, const PickRecord &hit, bool ctrl);
     // A rubber band's hits, in draw-index order: unless Ctrl is held they

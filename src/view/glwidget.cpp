@@ -131,10 +131,10 @@ void GLWidget::refreshStatus()
 QString GLWidget::statusText(QPoint widgetPoint, QPoint fallback) const
 {
     const PickRecord rec = pickAt(widgetPoint, Picker::TerrainAndStaticsMode);
-    if (rec.kind != 0 && rec.kind != 1)
+    if (rec.kind != TileKind::Terrain && rec.kind != TileKind::Static)
         return QStringLiteral("Location: %1,%2").arg(fallback.x()).arg(fallback.y());
     return QStringLiteral("Location: %1,%2,%3").arg(rec.x).arg(rec.y).arg(rec.z) + QString(30, u' ')
-           + (rec.kind == 0 ? QStringLiteral("Terrain: ") : QStringLiteral("Static: "))
+           + (rec.kind == TileKind::Terrain ? QStringLiteral("Terrain: ") : QStringLiteral("Static: "))
            + QStringLiteral("%1 Hue: %2").arg(rec.id).arg(rec.hue);
 }
 
@@ -151,7 +151,7 @@ PickRecord GLWidget::pickAt(QPoint widgetPoint, Picker::Mode mode) const
 QPoint GLWidget::cellAt(QPoint widgetPoint) const
 {
     const PickRecord rec = pickAt(widgetPoint, Picker::CellMode);
-    return rec.kind == -1 ? QPoint(-1, -1) : QPoint(rec.x, rec.y);
+    return rec.kind == TileKind::None ? QPoint(-1, -1) : QPoint(rec.x, rec.y);
 }
 
 Selection::Layer GLWidget::layer() const
@@ -390,7 +390,7 @@ bool GLWidget::save()
     return saved;
 }
 
-QMimeData *GLWidget::clipboardData(int kind, const TileGroup &group, const QString &title)
+QMimeData *GLWidget::clipboardData(TileKind kind, const TileGroup &group, const QString &title)
 {
     MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
     QMimeData *mime = m_mime->encode(kind, group, &refusal);
@@ -418,7 +418,7 @@ void GLWidget::cut()
     // Encoded before the tiles are deleted: tiles that could not be pasted
     // back stay on the map.
     std::unique_ptr<QMimeData> mime(
-        clipboardData(1, m_selection.group(layer(), m_facet, m_patchSet), QStringLiteral("Cut")));
+        clipboardData(TileKind::Static, m_selection.group(layer(), m_facet, m_patchSet), QStringLiteral("Cut")));
     if (mime && m_edit.deleteSelection(layer()))
         QGuiApplication::clipboard()->setMimeData(mime.release());
     update();
@@ -524,7 +524,7 @@ void GLWidget::mouseReleaseEvent(QMouseEvent *event)
 bool GLWidget::selectedAt(QPoint widgetPoint) const
 {
     const PickRecord rec = pickAt(widgetPoint, layerMode());
-    return (rec.kind == 0 || rec.kind == 1) && m_selection.contains(rec);
+    return (rec.kind == TileKind::Terrain || rec.kind == TileKind::Static) && m_selection.contains(rec);
 }
 
 int GLWidget::dragDistance() const

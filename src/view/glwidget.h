@@ -169,7 +169,7 @@ protected:
 
 private:
     Selection::Layer layer() const;
-    int layerKind() const { return layer() == Selection::Statics ? 1 : 0; }
+    TileKind layerKind() const { return layer() == Selection::Statics ? TileKind::Static : TileKind::Terrain; }
     Picker::Mode layerMode() const;
     EditCommands::ClipRange clipRange() const;
     Placement placement() const;
@@ -211,7 +211,7 @@ private:
     bool loadBuffer(const QMimeData *mime, MimeMgr::Refusal &refusal);
     // Clipboard or drag data of group; null, after telling the user why,
     // when the group could not be pasted back.
-    QMimeData *clipboardData(int kind, const TileGroup &group, const QString &title);
+    QMimeData *clipboardData(TileKind kind, const TileGroup &group, const QString &title);
     bool dropTarget(QDropEvent *event, QPoint &cell) const;
     void drawScene();
     void drawGrid();

@@ -118,9 +118,9 @@ MimeMgr::MimeMgr(const TileData *tileData, QObject *parent)
 {
 }
 
-QString MimeMgr::mimeType(int kind)
+QString MimeMgr::mimeType(TileKind kind)
 {
-    return kind == 0 ? QStringLiteral("qx/terrain") : QStringLiteral("qx/statics");
+    return kind == TileKind::Terrain ? QStringLiteral("qx/terrain") : QStringLiteral("qx/statics");
 }
 
 QByteArray MimeMgr::encodeBytes(const TileGroup &group)
@@ -157,7 +157,7 @@ QString MimeMgr::refusalText(Refusal refusal)
     return QString();
 }
 
-QMimeData *MimeMgr::encode(int kind, const TileGroup &group, Refusal *refusal) const
+QMimeData *MimeMgr::encode(TileKind kind, const TileGroup &group, Refusal *refusal) const
 {
     Refusal why = Refusal::None;
     for (const QList<Tile> &cell : group.tiles) {
@@ -183,12 +183,12 @@ QMimeData *MimeMgr::encode(int kind, const TileGroup &group, Refusal *refusal) c
     return mime;
 }
 
-bool MimeMgr::hasFormat(int kind, const QMimeData *mime) const
+bool MimeMgr::hasFormat(TileKind kind, const QMimeData *mime) const
 {
     return mime && mime->formats().contains(mimeType(kind));
 }
 
-PasteBuffer MimeMgr::decode(int kind, const QMimeData *mime, int &referenceX, int &referenceY,
+PasteBuffer MimeMgr::decode(TileKind kind, const QMimeData *mime, int &referenceX, int &referenceY,
                             qint16 &referenceZ, Refusal *refusal) const
 {
     if (!mime) {
@@ -199,7 +199,7 @@ PasteBuffer MimeMgr::decode(int kind, const QMimeData *mime, int &referenceX, in
     return decodeBytes(kind, mime->data(mimeType(kind)), referenceX, referenceY, referenceZ, refusal);
 }
 
-PasteBuffer MimeMgr::decodeBytes(int kind, const QByteArray &bytes, int &referenceX, int &referenceY,
+PasteBuffer MimeMgr::decodeBytes(TileKind kind, const QByteArray &bytes, int &referenceX, int &referenceY,
                                  qint16 &referenceZ, Refusal *refusal) const
 {
     // Refused before anything is kept, so an oversized payload is not held.
@@ -224,7 +224,7 @@ PasteBuffer MimeMgr::decodeBytes(int kind, const QByteArray &bytes, int &referen
     return m_last.buffer;
 }
 
-MimeMgr::Decoded MimeMgr::parse(int kind, const QByteArray &bytes) const
+MimeMgr::Decoded MimeMgr::parse(TileKind kind, const QByteArray &bytes) const
 {
     Decoded result;
     qsizetype pos = 0;
@@ -241,7 +241,7 @@ MimeMgr::Decoded MimeMgr::parse(int kind, const QByteArray &bytes) const
     // key; the kind must be the one the MIME type announces, so statics data
     // never replaces terrain.
     const Bounds tileBounds[7] = {{0, 65535},      {-32768, 32767}, {-32768, 32767}, {-32768, 32767},
-                                  {0, 65535},      {-32768, 32767}, {kind, kind}};
+                                  {0, 65535},      {-32768, 32767}, {qint32(kind), qint32(kind)}};
     QHash<qint32, QList<Tile>> cells;
     // Room for as many cells as the payload could hold tiles (a tile takes
     // at least 30 bytes), so the table is never rebuilt while it fills.
@@ -253,7 +253,7 @@ MimeMgr::Decoded MimeMgr::parse(int kind, const QByteArray &bytes) const
             return result;
         if (field[5] == 0)
             continue;
-        Tile t{quint16(field[0]), quint16(field[4]), qint16(field[3]), field[6], m_tileData};
+        Tile t{quint16(field[0]), quint16(field[4]), qint16(field[3]), kind, m_tileData};
         t.x = field[1];
         t.y = field[2];
         t.tag = qint16(field[5]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/tilekind.h"
 #include "view/pastebuffer.h"
 
 #include <QByteArray>
@@ -36,8 +37,8 @@ public:
 
     explicit MimeMgr(const TileData *tileData, QObject *parent = nullptr);
 
-    // "qx/terrain" for kind 0, "qx/statics" for kind 1.
-    static QString mimeType(int kind);
+    // "qx/terrain" for terrain, "qx/statics" for statics.
+    static QString mimeType(TileKind kind);
     static QByteArray encodeBytes(const TileGroup &group);
     // What the user is told when data is refused.
     static QString refusalText(Refusal refusal);
@@ -45,16 +46,16 @@ public:
     // The caller owns the result until it hands it to the clipboard or a
     // drag. Null when decoding would refuse the group, so that nothing this
     // editor puts on the clipboard fails to paste; refusal says why.
-    QMimeData *encode(int kind, const TileGroup &group, Refusal *refusal = nullptr) const;
-    bool hasFormat(int kind, const QMimeData *mime) const;
+    QMimeData *encode(TileKind kind, const TileGroup &group, Refusal *refusal = nullptr) const;
+    bool hasFormat(TileKind kind, const QMimeData *mime) const;
     // The references are set only when the data is well formed; refusal
     // tells why data gave an empty buffer.
-    PasteBuffer decode(int kind, const QMimeData *mime, int &referenceX, int &referenceY,
+    PasteBuffer decode(TileKind kind, const QMimeData *mime, int &referenceX, int &referenceY,
                        qint16 &referenceZ, Refusal *refusal = nullptr) const;
     // Decoding takes time linear in the payload; the last payload decoded
     // is remembered, so the same data (a drag entering the view again, a
     // second paste) is not decoded again.
-    PasteBuffer decodeBytes(int kind, const QByteArray &bytes, int &referenceX, int &referenceY,
+    PasteBuffer decodeBytes(TileKind kind, const QByteArray &bytes, int &referenceX, int &referenceY,
                             qint16 &referenceZ, Refusal *refusal = nullptr) const;
 
     // How many payloads have been parsed since creation, for measuring.
@@ -68,10 +69,10 @@ private:
         qint16 referenceZ = 0;
         Refusal refusal = Refusal::Malformed;
     };
-    Decoded parse(int kind, const QByteArray &bytes) const;
+    Decoded parse(TileKind kind, const QByteArray &bytes) const;
 
     const TileData *m_tileData;
-    mutable int m_lastKind = -1;
+    mutable TileKind m_lastKind = TileKind::None;
     mutable QByteArray m_lastBytes;
     mutable Decoded m_last;
     mutable qint64 m_payloadsParsed = 0;

@@ -122,7 +122,7 @@ QList<PickRecord> Picker::pickRect(const Lists &lists, Mode mode, int x1, int y1
         for (const PickRecord &r : *list) {
             if (hits.count(r.drawIndex) || !overlaps(r, x1, y1, x2, y2))
                 continue;
-            if (r.kind == 1 && !opaqueInside(r, x1, y1, x2, y2))
+            if (r.kind == TileKind::Static && !opaqueInside(r, x1, y1, x2, y2))
                 continue;
             hits.emplace(r.drawIndex, r);
         }

@@ -29,7 +29,7 @@ public:
     // ordered by draw index, one record per draw index.
     QList<PickRecord> pickRect(const Lists &lists, Mode mode, int x1, int y1, int x2, int y2) const;
     // The hit drawn last within one unit of a world point; a record with kind
-    // -1 and cell (-1, -1) when nothing is there.
+    // None and cell (-1, -1) when nothing is there.
     PickRecord pickAt(const Lists &lists, Mode mode, QPointF world) const;
 
     // Whether the quad c0..c3 (split into the triangles c0 c1 c2 and c0 c2 c3)

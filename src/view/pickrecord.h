@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tilekind.h"
+
 #include <QPoint>
 #include <QtGlobal>
 
@@ -11,7 +13,7 @@ struct PickRecord {
     QPoint c1;
     QPoint c2;
     QPoint c3;
-    qint32 kind = -1; // 0 terrain, 1 static, -1 no tile
+    TileKind kind = TileKind::None;
     qint32 id = 0;
     qint32 x = -1;
     qint32 y = -1;

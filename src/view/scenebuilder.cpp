@@ -151,7 +151,7 @@ int SceneBuilder::neighbourZ(int x, int y, int z) const
 
 bool SceneBuilder::isVisible(const Tile &tile) const
 {
-    if (tile.kind == 0 ? !m_options.showTerrain : !m_options.showStatics)
+    if (tile.kind == TileKind::Terrain ? !m_options.showTerrain : !m_options.showStatics)
         return false;
     if (m_options.clipOn && (tile.z < m_options.clipBottom || tile.z > m_options.clipTop))
         return false;
@@ -160,14 +160,14 @@ bool SceneBuilder::isVisible(const Tile &tile) const
 
 void SceneBuilder::drawTile(const Tile &tile, QPoint s)
 {
-    const bool editLayer = tile.kind == 0 ? m_options.editTerrain : m_options.editStatics;
+    const bool editLayer = tile.kind == TileKind::Terrain ? m_options.editTerrain : m_options.editStatics;
     const bool selected = editLayer && m_selection && !m_selection->isEmpty(
-                                                          tile.kind == 0 ? Selection::Terrain
+                                                          tile.kind == TileKind::Terrain ? Selection::Terrain
                                                                          : Selection::Statics)
                           && m_selection->contains(tile);
     const int hue = selected ? SelectedHue : tile.hue;
     const bool partialHue = !selected && (tile.flags & PartialHueFlag) != 0;
-    if (tile.kind != 0) {
+    if (tile.kind != TileKind::Terrain) {
         drawStatic(tile, s, hue, partialHue, isVisible(tile), false);
         return;
     }

@@ -32,7 +32,7 @@ bool Selection::sameTile(const PickRecord &a, const PickRecord &b)
 
 bool Selection::validKind(const PickRecord &record)
 {
-    if (record.kind == 0 || record.kind == 1)
+    if (record.kind == TileKind::Terrain || record.kind == TileKind::Static)
         return true;
     std::fputs("illegal type\n", stdout);
     return false;
@@ -40,12 +40,12 @@ bool Selection::validKind(const PickRecord &record)
 
 Selection::LayerHash *Selection::layerOf(const PickRecord &record)
 {
-    return record.kind == 0 ? &m_terrain : &m_statics;
+    return record.kind == TileKind::Terrain ? &m_terrain : &m_statics;
 }
 
 const Selection::LayerHash *Selection::layerOf(const PickRecord &record) const
 {
-    return record.kind == 0 ? &m_terrain : &m_statics;
+    return record.kind == TileKind::Terrain ? &m_terrain : &m_statics;
 }
 
 bool Selection::contains(const PickRecord &record) const

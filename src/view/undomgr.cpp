@@ -77,7 +77,7 @@ void UndoMgr::replay(const Step &step, QChar place)
             continue;
         if (entry.at(0) == place)
             m_facet->placeTile(t.x, t.y, t, m_patchSet);
-        else if (t.kind == 1)
+        else if (t.kind == TileKind::Static)
             m_facet->removeTile(t.x, t.y, t, m_patchSet);
         // Terrain of the other type is skipped: placing the tile recorded for
         // the same cell replaces it.

@@ -3,15 +3,15 @@
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "facet/recoveryjournal.h"
-#include "gamedatafiles.h"
+#include "mainwindowworld.h"
 #include "mapfilewriter.h"
 #include "messagerecorder.h"
+#include "savedstatics.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
 #include "view/undomgr.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -52,33 +52,12 @@ bool writeEndedJournal(const QString &folder, const QString &mapDir, bool damage
 // Every static the files of map n hold, in a fixed order.
 QList<Static> storedStatics(const QString &folder, int n)
 {
-    QList<Static> found;
-    QFile index(folder + QStringLiteral("/staidx%1.mul").arg(n));
-    QFile data(folder + QStringLiteral("/statics%1.mul").arg(n));
-    if (!index.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
+    const SavedStatics saved(folder, n, BlocksHigh);
+    if (!saved.isReadable())
         return {{-1, -1, -1, -1}};
-    const QByteArray all = data.readAll();
-    QDataStream entries(&index);
-    entries.setByteOrder(QDataStream::LittleEndian);
-    for (int block = 0; block < BlocksWide * BlocksHigh; ++block) {
-        qint32 offset = -1;
-        qint32 length = 0;
-        qint32 extra = 0;
-        entries >> offset >> length >> extra;
-        if (offset < 0 || length <= 0)
-            continue;
-        QDataStream records(all.mid(offset, length));
-        records.setByteOrder(QDataStream::LittleEndian);
-        for (int i = 0; i < length / 7; ++i) {
-            quint16 id = 0;
-            quint8 x = 0;
-            quint8 y = 0;
-            qint8 z = 0;
-            quint16 hue = 0;
-            records >> id >> x >> y >> z >> hue;
-            found.append({block / BlocksHigh * 8 + x, block % BlocksHigh * 8 + y, z, id});
-        }
-    }
+    QList<Static> found;
+    for (const SavedStatics::Static &s : saved.all())
+        found.append({s.x, s.y, s.z, s.id});
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -215,13 +194,10 @@ private slots:
         QFETCH(bool, damaged);
         QFETCH(bool, asked);
         QFETCH(bool, kept);
-        QTemporaryDir game;
-        GameDataFiles files(game.path());
-        QVERIFY(files.write() && files.writeEmptyMaps(BlocksWide, BlocksHigh));
-        files.store();
+        MainWindowWorld game({.blocksWide = BlocksWide, .blocksHigh = BlocksHigh});
+        QVERIFY(game.ok);
         const QString folder = RecoveryJournal::defaultFolder();
-        QVERIFY(writeEndedJournal(folder, sameFolder ? game.path() : game.filePath(QStringLiteral("other")),
-                                  damaged));
+        QVERIFY(writeEndedJournal(folder, sameFolder ? game.folder() : game.path(QStringLiteral("other")), damaged));
 
         MessageRecorder messages;
         messages.queueAnswer(Messages::No);
@@ -251,12 +227,10 @@ private slots:
     // window without saving drops them and empties the new journal.
     void recoveredEditsAreUndoable()
     {
-        QTemporaryDir game;
-        GameDataFiles files(game.path());
-        QVERIFY(files.write() && files.writeEmptyMaps(BlocksWide, BlocksHigh));
-        files.store();
+        MainWindowWorld game({.blocksWide = BlocksWide, .blocksHigh = BlocksHigh});
+        QVERIFY(game.ok);
         const QString folder = RecoveryJournal::defaultFolder();
-        QVERIFY(writeEndedJournal(folder, game.path(), false));
+        QVERIFY(writeEndedJournal(folder, game.folder(), false));
 
         MessageRecorder messages;
         messages.queueAnswer(Messages::Yes);
@@ -292,19 +266,14 @@ private slots:
     void killedEditorsEditsAreRecovered()
     {
         QTemporaryDir root;
-        const QString game = root.filePath(QStringLiteral("game"));
         const QString temp = root.filePath(QStringLiteral("temp"));
         const QString data = root.filePath(QStringLiteral("data"));
-        QVERIFY(QDir().mkpath(game) && QDir().mkpath(temp) && QDir().mkpath(data));
-        TestEnvironment::clearSettings();
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
-        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
-        GameDataFiles files(game);
-        QVERIFY(files.write());
-        QVERIFY(files.writeEmptyMaps(BlocksWide, BlocksHigh));
-        files.store();
-        const QByteArray untouchedMap = contentsOf(files.path(QStringLiteral("map2.mul")));
-        const QByteArray untouchedIndex = contentsOf(files.path(QStringLiteral("staidx2.mul")));
+        QVERIFY(QDir().mkpath(temp) && QDir().mkpath(data));
+        const MainWindowWorld world({.blocksWide = BlocksWide, .blocksHigh = BlocksHigh});
+        QVERIFY(world.ok);
+        const QString game = world.folder();
+        const QByteArray untouchedMap = contentsOf(world.path(QStringLiteral("map2.mul")));
+        const QByteArray untouchedIndex = contentsOf(world.path(QStringLiteral("staidx2.mul")));
         const QString journals = data + QStringLiteral("/Tessarin/Map Editor/recovery");
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -388,14 +357,14 @@ private slots:
 
         MapFileWriter felucca(BlocksWide, BlocksHigh);
         felucca.setCell(9, 9, 4, 5);
-        QVERIFY(contentsOf(files.path(QStringLiteral("map0.mul"))) == felucca.bytes());
+        QVERIFY(contentsOf(world.path(QStringLiteral("map0.mul"))) == felucca.bytes());
         QCOMPARE(storedStatics(game, 0), (QList<Static>{{5, 100, 2, 3}, {10, 20, 7, 3}}));
         MapFileWriter malas(BlocksWide, BlocksHigh);
         malas.setCell(2, 2, 4, -3);
-        QVERIFY(contentsOf(files.path(QStringLiteral("map3.mul"))) == malas.bytes());
+        QVERIFY(contentsOf(world.path(QStringLiteral("map3.mul"))) == malas.bytes());
         QCOMPARE(storedStatics(game, 3), (QList<Static>{{3, 3, 1, 3}}));
-        QVERIFY(contentsOf(files.path(QStringLiteral("map2.mul"))) == untouchedMap);
-        QVERIFY(contentsOf(files.path(QStringLiteral("staidx2.mul"))) == untouchedIndex);
+        QVERIFY(contentsOf(world.path(QStringLiteral("map2.mul"))) == untouchedMap);
+        QVERIFY(contentsOf(world.path(QStringLiteral("staidx2.mul"))) == untouchedIndex);
 
         // Nothing is left to offer at the next start.
         Editor next(env, true);

@@ -4,66 +4,24 @@
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "gamedatafiles.h"
-#include "mapfilewriter.h"
+#include "mainwindowworld.h"
 #include "messagerecorder.h"
-#include "staticswriter.h"
+#include "savedstatics.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
 
-#include <QDataStream>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 constexpr int BlockHeight = 512;
 constexpr int StaticX = 50;
 constexpr int StaticY = 60;
-
-struct StoredStatic {
-    quint16 id = 0;
-    int x = -1;
-    int y = -1;
-    int z = 0;
-};
-
-// The statics of the block holding (x, y) as the files on disk hold them.
-QList<StoredStatic> storedStatics(const QString &folder, int map, int x, int y)
-{
-    QList<StoredStatic> found;
-    QFile index(folder + QStringLiteral("/staidx%1.mul").arg(map));
-    QFile data(folder + QStringLiteral("/statics%1.mul").arg(map));
-    if (!index.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
-        return found;
-    const int block = (x / 8) * BlockHeight + y / 8;
-    if (!index.seek(qint64(block) * 12))
-        return found;
-    QDataStream entry(&index);
-    entry.setByteOrder(QDataStream::LittleEndian);
-    qint32 offset = -1;
-    qint32 length = 0;
-    qint32 extra = 0;
-    entry >> offset >> length >> extra;
-    if (offset < 0 || length < 7 || !data.seek(offset))
-        return found;
-    QDataStream records(&data);
-    records.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < length / 7; ++i) {
-        quint16 id = 0;
-        quint8 cellX = 0;
-        quint8 cellY = 0;
-        qint8 z = 0;
-        quint16 hue = 0;
-        records >> id >> cellX >> cellY >> z >> hue;
-        found.append({id, (x / 8) * 8 + cellX, (y / 8) * 8 + cellY, z});
-    }
-    return found;
-}
 
 QAction *editAction(MainWindow &window, const QString &text)
 {
@@ -108,31 +66,18 @@ public:
 private slots:
     void raiseAStaticAndSave()
     {
-        TestEnvironment::clearSettings();
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
-        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
-        QTemporaryDir dir;
-        GameDataFiles files(dir.path());
-        QVERIFY(files.write());
-        files.store();
-        MapFileWriter map(13, BlockHeight);
-        StaticsWriter statics(13, BlockHeight);
-        statics.addStatic(StaticX, StaticY, GameDataFiles::StaticId, 0);
-        for (int n : {0, 2, 3, 4}) {
-            QVERIFY(map.write(files.path(QStringLiteral("map%1.mul").arg(n))));
-            QVERIFY(statics.write(files.path(QStringLiteral("staidx%1.mul").arg(n)),
-                                  files.path(QStringLiteral("statics%1.mul").arg(n))));
-        }
+        const auto oneStatic = [](MapFileWriter &, StaticsWriter &statics) {
+            statics.addStatic(StaticX, StaticY, GameDataFiles::StaticId, 0);
+        };
+        MainWindowWorld world({.blocksHigh = BlockHeight, .build = oneStatic});
+        QVERIFY(world.ok);
         // Malas was last viewed around the static.
         QSettings().setValue(QStringLiteral("StartPositions"),
                              QStringLiteral(";;;0,%1,%2;;").arg(StaticX).arg(StaticY));
 
         MessageRecorder messages;
         MainWindow window;
-        window.resize(1024, 768);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(MainWindowWorld::activate(window, QSize(1024, 768)));
 
         // File > Open > Malas.
         press(Qt::Key_F, Qt::AltModifier);
@@ -188,7 +133,8 @@ private slots:
         QTRY_VERIFY(!window.window(3));
         QVERIFY(messages.messages().isEmpty());
 
-        const QList<StoredStatic> stored = storedStatics(dir.path(), 3, StaticX, StaticY);
+        const QList<SavedStatics::Static> stored =
+            SavedStatics(world.folder(), 3, BlockHeight).inBlockOf(StaticX, StaticY);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.at(0).id, quint16(GameDataFiles::StaticId));
         QCOMPARE(QPoint(stored.at(0).x, stored.at(0).y), QPoint(StaticX, StaticY));

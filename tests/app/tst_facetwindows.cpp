@@ -5,7 +5,7 @@
 #include "data/tile.h"
 #include "data/texmgr.h"
 #include "facet/facet.h"
-#include "gamedatafiles.h"
+#include "mainwindowworld.h"
 #include "mapfilewriter.h"
 #include "messagerecorder.h"
 #include "staticswriter.h"
@@ -19,7 +19,6 @@
 #include <QOpenGLWidget>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestFacetWindows : public QObject
@@ -34,7 +33,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowWorld> m_world;
 
     static void storeStartPositions(const QString &text)
     {
@@ -59,24 +58,12 @@ private:
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
-        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        GameDataFiles files(m_dir->path());
-        QVERIFY(files.write());
-        files.store();
         // Maps 0, 3 and 4, 104 x 4096 cells each, without statics.
-        MapFileWriter map(13, 512);
-        StaticsWriter statics(13, 512);
-        for (int n : {0, 3, 4}) {
-            QVERIFY(map.write(files.path(QStringLiteral("map%1.mul").arg(n))));
-            QVERIFY(statics.write(files.path(QStringLiteral("staidx%1.mul").arg(n)),
-                                  files.path(QStringLiteral("statics%1.mul").arg(n))));
-        }
+        m_world = std::make_unique<MainWindowWorld>(MainWindowMaps{.indexes = {0, 3, 4}});
+        QVERIFY(m_world->ok);
     }
 
-    void cleanup() { m_dir.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void sharedResourcesExist()
     {
@@ -129,15 +116,14 @@ private slots:
         MapFileWriter map(13, 512);
         map.setCell(3, 4, 77, 0);
         for (int n : {1, 5}) {
-            QVERIFY(map.write(m_dir->filePath(QStringLiteral("map%1.mul").arg(n))));
-            QVERIFY(StaticsWriter(13, 512).write(m_dir->filePath(QStringLiteral("staidx%1.mul").arg(n)),
-                                                 m_dir->filePath(QStringLiteral("statics%1.mul").arg(n))));
+            QVERIFY(map.write(m_world->path(QStringLiteral("map%1.mul").arg(n))));
+            QVERIFY(StaticsWriter(13, 512).write(m_world->path(QStringLiteral("staidx%1.mul").arg(n)),
+                                                 m_world->path(QStringLiteral("statics%1.mul").arg(n))));
         }
         storeStartPositions(QStringLiteral(";;;;;1,30,40;"));
         {
             MainWindow window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(MainWindowWorld::show(window));
             QTRY_VERIFY(window.window(5));
             QCOMPARE(window.window(5)->position(), QPoint(30, 40));
             QCOMPARE(window.window(5)->facet(), window.facet(4));
@@ -153,9 +139,10 @@ private slots:
             QCOMPARE(land.id, quint16(77));
 
             // Each facet is asked for by its own name when the window closes.
-            QVERIFY(window.facet(FacetWindows::TrammelSlot)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
-            QVERIFY(window.facet(4)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
-            QVERIFY(window.facet(0)->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            QVERIFY(window.facet(FacetWindows::TrammelSlot)
+                        ->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
+            QVERIFY(window.facet(4)->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
+            QVERIFY(window.facet(0)->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
             messages.queueAnswer(Messages::No);
             messages.queueAnswer(Messages::No);
             messages.queueAnswer(Messages::No);
@@ -228,8 +215,7 @@ private slots:
         storeStartPositions(QStringLiteral(";;;;1,7,8;"));
         {
             MainWindow window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(MainWindowWorld::show(window));
             QTRY_VERIFY(window.window(4)); // reopened from the stored entry
             window.openScroll(3);
             QVERIFY(window.window(3)->goTo(100, 200));
@@ -255,9 +241,7 @@ private slots:
     void activatingAWindowReannouncesItsView()
     {
         MainWindow window;
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(MainWindowWorld::activate(window));
         window.openScroll(0);
         window.window(0)->setScale(2);
         window.openScroll(3);

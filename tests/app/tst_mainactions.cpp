@@ -5,6 +5,7 @@
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "gamedatafiles.h"
+#include "mainwindowworld.h"
 #include "messagerecorder.h"
 #include "testenvironment.h"
 #include "view/clip.h"
@@ -20,7 +21,6 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -52,13 +52,6 @@ QAction *findAction(MainWindow &window, const QString &menu, const QString &text
     QMenu *found = findMenu(window, menu);
     return found ? findAction(found, text) : nullptr;
 }
-
-bool activate(MainWindow &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
 }
 
 class TestMainActions : public QObject
@@ -73,21 +66,17 @@ public:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowWorld> m_world;
 
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        m_dir = std::make_unique<QTemporaryDir>();
-        GameDataFiles files(m_dir->path());
-        QVERIFY(files.write());
-        files.store();
         // Maps 0, 2, 3 and 4, 104 x 4096 cells each, without statics.
-        QVERIFY(files.writeEmptyMaps(13, 512));
+        m_world = std::make_unique<MainWindowWorld>();
+        QVERIFY(m_world->ok);
     }
 
-    void cleanup() { m_dir.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void menuBarOrder()
     {
@@ -243,7 +232,7 @@ private slots:
     void scaleFollowsKeysAndViews()
     {
         MainWindow window;
-        QVERIFY(activate(window));
+        QVERIFY(MainWindowWorld::activate(window));
         window.openScroll(3);
         GLWidget *view = window.window(3)->view();
         QAction *full = findAction(window, QStringLiteral("Options"), QStringLiteral("100%"));
@@ -277,21 +266,21 @@ private slots:
                                         QStringLiteral("4")};
         for (int i = 0; i < 4; ++i) {
             Facet *facet = window.facet(i);
-            QVERIFY(facet->placeTile(1, 1, Tile(7, 0, 3, 0, window.tileData()), 0));
+            QVERIFY(facet->placeTile(1, 1, Tile(7, 0, 3, TileKind::Terrain, window.tileData()), 0));
             QVERIFY(facet->save(0));
-            QVERIFY2(QFile::exists(m_dir->filePath(QStringLiteral("mapdif") + patchDigits[i]
-                                                   + QStringLiteral(".mul"))),
+            QVERIFY2(QFile::exists(m_world->path(QStringLiteral("mapdif") + patchDigits[i]
+                                                 + QStringLiteral(".mul"))),
                      qPrintable(patchDigits[i]));
         }
 
         // Switched back, a save goes into the base map again.
         difSave->toggle();
-        const QString map3 = m_dir->filePath(QStringLiteral("map3.mul"));
+        const QString map3 = m_world->path(QStringLiteral("map3.mul"));
         const QByteArray before = [&] {
             QFile file(map3);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        QVERIFY(window.facet(2)->placeTile(2, 2, Tile(9, 0, 4, 0, window.tileData()), 0));
+        QVERIFY(window.facet(2)->placeTile(2, 2, Tile(9, 0, 4, TileKind::Terrain, window.tileData()), 0));
         QVERIFY(window.facet(2)->save(0));
         QFile after(map3);
         QVERIFY(after.open(QIODevice::ReadOnly));
@@ -303,12 +292,12 @@ private slots:
     {
         MessageRecorder messages;
         MainWindow window;
-        Tile item(GameDataFiles::StaticId, 0, 0, 1, window.tileData());
+        Tile item(GameDataFiles::StaticId, 0, 0, TileKind::Static, window.tileData());
         item.x = 20;
         item.y = 30;
         Facet *malas = window.facet(2);
         QVERIFY(malas->placeTile(20, 30, item, 0));
-        Tile ground(7, 0, 3, 0, window.tileData());
+        Tile ground(7, 0, 3, TileKind::Terrain, window.tileData());
         ground.x = 5;
         ground.y = 6;
         QVERIFY(malas->placeTile(5, 6, ground, 0));
@@ -334,7 +323,7 @@ private slots:
     void scrollReachesEveryWindow()
     {
         MainWindow window;
-        QVERIFY(activate(window));
+        QVERIFY(MainWindowWorld::activate(window));
         window.openScroll(0);
         window.openScroll(3);
         QVERIFY(window.window(0)->goTo(50, 60));
@@ -357,12 +346,12 @@ private slots:
     void undoReachesOnlyTheActiveWindow()
     {
         MainWindow window;
-        Tile item(GameDataFiles::StaticId, 0, 0, 1, window.tileData());
+        Tile item(GameDataFiles::StaticId, 0, 0, TileKind::Static, window.tileData());
         item.x = 50;
         item.y = 60;
         for (int i : {0, 2})
             QVERIFY(window.facet(i)->placeTile(50, 60, item, 0));
-        QVERIFY(activate(window));
+        QVERIFY(MainWindowWorld::activate(window));
         const auto altitude = [&window](int facet) {
             const QList<Tile> tiles = window.facet(facet)->block(50, 60, 0)->statics(50, 60);
             return tiles.size() == 1 ? int(tiles.at(0).z) : -1000;
@@ -462,7 +451,7 @@ private slots:
     void clipPanelFollowsTheActiveWindow()
     {
         MainWindow window;
-        QVERIFY(activate(window));
+        QVERIFY(MainWindowWorld::activate(window));
         QDockWidget *dock = window.mainActions()->clipDock();
         QCOMPARE(dock->objectName(), QStringLiteral("Clipper"));
         QCOMPARE(dock->widget(), window.clip());

@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 #include "data/tile.h"
 #include "facet/facet.h"
-#include "gamedatafiles.h"
+#include "mainwindowworld.h"
 #include "messagerecorder.h"
 #include "permissionsenforced.h"
 #include "testenvironment.h"
@@ -15,7 +15,6 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -71,11 +70,11 @@ public:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowWorld> m_world;
 
     static bool place(MainWindow &window, const Edit &edit)
     {
-        Tile ground(9, 0, 5, 0, window.tileData());
+        Tile ground(9, 0, 5, TileKind::Terrain, window.tileData());
         ground.x = 3;
         ground.y = 4;
         return window.facet(edit.facet)->placeTile(3, 4, ground, edit.set);
@@ -84,16 +83,12 @@ private:
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        m_dir = std::make_unique<QTemporaryDir>();
-        GameDataFiles files(m_dir->path());
-        QVERIFY(files.write());
-        files.store();
         // Maps 0, 2, 3 and 4, 104 x 4096 cells each, without statics.
-        QVERIFY(files.writeEmptyMaps(13, 512));
+        m_world = std::make_unique<MainWindowWorld>();
+        QVERIFY(m_world->ok);
     }
 
-    void cleanup() { m_dir.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void firstStart()
     {
@@ -129,8 +124,7 @@ private slots:
         MessageRecorder messages;
         {
             MainWindow window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(MainWindowWorld::show(window));
             window.mainActions()->clipDock()->show();
             window.openScroll(3);
             QVERIFY(window.window(3)->goTo(100, 200));
@@ -180,15 +174,14 @@ private slots:
         QFETCH(QStringList, questions);
         QFETCH(QStringList, changedFiles);
 
-        const auto before = snapshot(m_dir->path());
+        const auto before = snapshot(m_world->folder());
         MessageRecorder messages;
         for (int answer : answers)
             messages.queueAnswer(answer);
         QList<int> cursorsWhileSaving;
         {
             MainWindow window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(MainWindowWorld::show(window));
             for (const Edit &edit : edits)
                 QVERIFY(place(window, edit));
             for (int i = 0; i < 4; ++i) {
@@ -210,7 +203,7 @@ private slots:
         QCOMPARE(asked, questions);
         QCOMPARE(cursorsWhileSaving, QList<int>(changedFiles.size(), int(Qt::WaitCursor)));
 
-        const auto after = snapshot(m_dir->path());
+        const auto after = snapshot(m_world->folder());
         QStringList changed;
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             if (before.value(it.key()) != it.value() && it.key().startsWith(QStringLiteral("map")))
@@ -221,13 +214,12 @@ private slots:
 
     void openWindowsAreNotAskedOnTheirOwn()
     {
-        const auto before = snapshot(m_dir->path());
+        const auto before = snapshot(m_world->folder());
         MessageRecorder messages;
         messages.queueAnswer(Messages::No);
         {
             MainWindow window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(MainWindowWorld::show(window));
             window.openScroll(3);
             QVERIFY(window.window(3)->goTo(100, 200));
             QVERIFY(place(window, {2, 0}));
@@ -236,31 +228,30 @@ private slots:
         QCOMPARE(messages.messages().size(), 1);
         QCOMPARE(messages.messages().at(0).title, QStringLiteral("Edits made"));
         QCOMPARE(messages.messages().at(0).text, QStringLiteral("Save changes to Malas?"));
-        QCOMPARE(snapshot(m_dir->path()), before);
+        QCOMPARE(snapshot(m_world->folder()), before);
         QCOMPARE(QSettings().value(QStringLiteral("StartPositions")).toString(), QStringLiteral(";;;1,100,200;;"));
     }
 
     void failedSaveKeepsEditsAndStaysOpen()
     {
-        const auto before = snapshot(m_dir->path());
+        const auto before = snapshot(m_world->folder());
         MessageRecorder messages;
         messages.queueAnswer(Messages::Yes);
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window));
         QVERIFY(place(window, {2, 0}));
         bool closed = true;
         {
-            const QFile::Permissions permissions = QFileInfo(m_dir->path()).permissions();
+            const QFile::Permissions permissions = QFileInfo(m_world->folder()).permissions();
             PermissionsEnforced enforced;
-            QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(m_world->folder(), QFile::ReadOwner | QFile::ExeOwner));
             closed = window.close();
-            QFile::setPermissions(m_dir->path(), permissions);
+            QFile::setPermissions(m_world->folder(), permissions);
         }
         QVERIFY(!closed);
         QVERIFY(window.isVisible());
         QVERIFY(window.facet(2)->isModified(0));
-        QCOMPARE(snapshot(m_dir->path()), before);
+        QCOMPARE(snapshot(m_world->folder()), before);
         QCOMPARE(messages.messages().size(), 2);
         QCOMPARE(messages.messages().at(0).text, QStringLiteral("Save changes to Malas?"));
         QCOMPARE(messages.messages().at(1).kind, Messages::Critical);
@@ -270,7 +261,7 @@ private slots:
         messages.queueAnswer(Messages::Yes);
         QVERIFY(window.close());
         QVERIFY(!window.facet(2)->isModified(0));
-        QVERIFY(snapshot(m_dir->path()).value(QStringLiteral("map3.mul")) != before.value(QStringLiteral("map3.mul")));
+        QVERIFY(snapshot(m_world->folder()).value(QStringLiteral("map3.mul")) != before.value(QStringLiteral("map3.mul")));
     }
 };
 

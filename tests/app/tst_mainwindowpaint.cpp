@@ -5,6 +5,7 @@
 #include "facet/mapblock.h"
 #include "gamedatafiles.h"
 #include "inputdialoganswerer.h"
+#include "mainwindowworld.h"
 #include "messagerecorder.h"
 #include "mltwriter.h"
 #include "palette/palette.h"
@@ -21,7 +22,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,7 +37,7 @@ PaletteTile staticEntry()
     PaletteTile e;
     e.kind = PaletteTile::SingleTile;
     e.id = GameDataFiles::StaticId;
-    e.tileType = 1;
+    e.tileType = TileKind::Static;
     return e;
 }
 
@@ -91,26 +91,18 @@ public:
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
-        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        GameDataFiles files(m_dir->path());
-        QVERIFY(files.write());
-        files.store();
-        QVERIFY(files.writeEmptyMaps(13, 512));
+        m_world = std::make_unique<MainWindowWorld>();
+        QVERIFY(m_world->ok);
         QSettings().setValue(QStringLiteral("StartPositions"),
                              QStringLiteral(";;0,%1,%2;0,%1,%2;;").arg(CenterX).arg(CenterY));
     }
 
-    void cleanup() { m_dir.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void paletteChoicePaintsInTheActiveWindow()
     {
         MainWindow window;
-        window.resize(1024, 768);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window, QSize(1024, 768)));
         window.openScroll(2);
         window.openScroll(3);
         GLScroll *ilshenar = window.window(2);
@@ -162,9 +154,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(int, pastedZ);
         MainWindow window;
-        window.resize(1024, 768);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window, QSize(1024, 768)));
         window.openScroll(3);
         GLScroll *malas = window.window(3);
         QVERIFY(malas);
@@ -193,9 +183,9 @@ private slots:
         if (command == QStringLiteral("paste")) {
             TileGroup group;
             group.referenceZ = 20;
-            Tile t(quint16(GameDataFiles::StaticId), 0, 5, 1, nullptr);
+            Tile t(quint16(GameDataFiles::StaticId), 0, 5, TileKind::Static, nullptr);
             group.add(t);
-            QGuiApplication::clipboard()->setMimeData(view->mimeManager()->encode(1, group));
+            QGuiApplication::clipboard()->setMimeData(view->mimeManager()->encode(TileKind::Static, group));
             QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
         } else if (command == QStringLiteral("item")) {
             answerNextIntDialog(GameDataFiles::StaticId);
@@ -206,7 +196,7 @@ private slots:
             part.id = GameDataFiles::StaticId;
             part.z = 5;
             mlt.add(part);
-            const QString path = m_dir->filePath(QStringLiteral("one.mlt"));
+            const QString path = m_world->path(QStringLiteral("one.mlt"));
             QVERIFY(mlt.write(path));
             answerNextFileDialog(path);
             window.insertMLT();
@@ -237,9 +227,7 @@ private slots:
     void crowdedMltIsRefusedWithAMessage()
     {
         MainWindow window;
-        window.resize(1024, 768);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window, QSize(1024, 768)));
         window.openScroll(3);
         GLScroll *malas = window.window(3);
         QVERIFY(malas);
@@ -253,7 +241,7 @@ private slots:
             part.z = qint16(i % 100);
             mlt.add(part);
         }
-        const QString path = m_dir->filePath(QStringLiteral("crowded.mlt"));
+        const QString path = m_world->path(QStringLiteral("crowded.mlt"));
         QVERIFY(mlt.write(path));
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         MessageRecorder messages;
@@ -268,15 +256,14 @@ private slots:
     void choiceWithoutAWindowDoesNothing()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window));
         emit window.palette()->setPainting(staticEntry());
         emit window.palette()->stopPainting();
         QVERIFY(!window.window(3));
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowWorld> m_world;
 };
 
 QTEST_MAIN(TestMainWindowPaint)

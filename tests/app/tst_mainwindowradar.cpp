@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "dialoganswerer.h"
 #include "facet/facet.h"
-#include "gamedatafiles.h"
+#include "mainwindowworld.h"
 #include "radar/radar.h"
 #include "radar/radarscroll.h"
 #include "radarcolwriter.h"
@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -36,7 +35,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowWorld> m_world;
 
     static QMenu *subMenu(const QList<QAction *> &actions, const QString &text)
     {
@@ -64,16 +63,12 @@ private:
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        m_dir = std::make_unique<QTemporaryDir>();
-        GameDataFiles files(m_dir->path());
-        QVERIFY(files.write());
-        files.store();
         // Maps 0, 2, 3 and 4, 104 x 4096 cells each, without statics.
-        QVERIFY(files.writeEmptyMaps(13, 512));
+        m_world = std::make_unique<MainWindowWorld>();
+        QVERIFY(m_world->ok);
     }
 
-    void cleanup() { m_dir.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void docksAndMenu()
     {
@@ -107,8 +102,7 @@ private slots:
     void doubleClickOpensTheFacetWindow()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window));
         RadarScroll *panel = showRadar(window, 3);
         QVERIFY(panel);
         panel->GoTo(QPoint(50, 300));
@@ -132,8 +126,7 @@ private slots:
     void statusText()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window));
         RadarScroll *panel = showRadar(window, 1);
         QVERIFY(panel);
         QTest::mouseMove(panel->radar(), QPoint(1, 1));
@@ -144,8 +137,7 @@ private slots:
     void centreOnTheMapWindow()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window));
         RadarScroll *panel = showRadar(window, 2);
         QVERIFY(panel);
         // Without an open window nothing moves.
@@ -168,8 +160,7 @@ private slots:
     void newLocationsRefreshTheShownRadars()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window));
         RadarScroll *shown = showRadar(window, 0);
         RadarScroll *hidden = showRadar(window, 1);
         QVERIFY(shown && hidden);
@@ -180,7 +171,7 @@ private slots:
         // Land 0, which every cell holds, becomes red.
         RadarColWriter colors;
         colors.setLandColor(0, 0x7C00);
-        QVERIFY(colors.write(GameDataFiles(m_dir->path()).path(QStringLiteral("radarcol.mul"))));
+        QVERIFY(colors.write(m_world->path(QStringLiteral("radarcol.mul"))));
         DialogAnswerer answerer(QStringLiteral("MulDialog"), true);
         window.setMulDir();
         QCOMPARE(answerer.answered(), 1);

@@ -18,7 +18,7 @@ private:
     QTemporaryDir m_dir;
     TileData m_tileData;
 
-    static Tile make(int kind, int z, quint32 flags, int height, int order, int id)
+    static Tile make(TileKind kind, int z, quint32 flags, int height, int order, int id)
     {
         Tile t;
         t.kind = kind;
@@ -46,7 +46,7 @@ private slots:
     void emptyTile()
     {
         const Tile t;
-        QCOMPARE(t.kind, 0);
+        QCOMPARE(t.kind, TileKind::Terrain);
         QCOMPARE(t.id, quint16(0));
         QCOMPARE(t.z, qint16(0));
         QCOMPARE(t.hue, quint16(0));
@@ -62,7 +62,7 @@ private slots:
 
     void fromTileData()
     {
-        const Tile item(1300, 33, -7, 1, &m_tileData);
+        const Tile item(1300, 33, -7, TileKind::Static, &m_tileData);
         QCOMPARE(item.flags, 0x40001u);
         QCOMPARE(item.height, qint8(7));
         QCOMPARE(item.name, QStringLiteral("stone wall"));
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(item.sortZ, -7);
         QCOMPARE(item.tag, qint16(1));
 
-        const Tile land(1300, 0, 4, 0, &m_tileData);
+        const Tile land(1300, 0, 4, TileKind::Terrain, &m_tileData);
         QCOMPARE(land.flags, 0x2u);
         QCOMPARE(land.height, qint8(0));
         QCOMPARE(land.texture, quint16(88));
@@ -80,16 +80,16 @@ private slots:
 
     void fromPaletteEntry_data()
     {
-        QTest::addColumn<int>("tileType");
+        QTest::addColumn<TileKind>("tileType");
         QTest::addColumn<bool>("noHeight");
         QTest::addColumn<QString>("name");
-        QTest::newRow("static") << 1 << false << QStringLiteral("stone wall");
-        QTest::newRow("terrain without height") << 0 << true << QStringLiteral("grass");
+        QTest::newRow("static") << TileKind::Static << false << QStringLiteral("stone wall");
+        QTest::newRow("terrain without height") << TileKind::Terrain << true << QStringLiteral("grass");
     }
 
     void fromPaletteEntry()
     {
-        QFETCH(int, tileType);
+        QFETCH(TileKind, tileType);
         QFETCH(bool, noHeight);
         PaletteTile entry;
         entry.id = 1300;
@@ -122,25 +122,25 @@ private slots:
 
         // make(kind, z, flags, height, order, id); bias: static +1 without flag bit 0, +1 with height
         QTest::newRow("terrain before background static at same z")
-            << make(0, 0, 0, 0, 0, 3) << make(1, 0, 1, 0, 0, 1) << true << false;
+            << make(TileKind::Terrain, 0, 0, 0, 0, 3) << make(TileKind::Static, 0, 1, 0, 0, 1) << true << false;
         QTest::newRow("flat background static before tall static")
-            << make(1, 0, 1, 0, 0, 9) << make(1, 0, 0, 5, 0, 1) << true << false;
+            << make(TileKind::Static, 0, 1, 0, 0, 9) << make(TileKind::Static, 0, 0, 5, 0, 1) << true << false;
         QTest::newRow("equal biased height: smaller bias first")
-            << make(1, 9, 1, 0, 0, 1) << make(1, 8, 0, 0, 0, 1) << true << false;
+            << make(TileKind::Static, 9, 1, 0, 0, 1) << make(TileKind::Static, 8, 0, 0, 0, 1) << true << false;
         QTest::newRow("biased heights differ")
-            << make(1, 5, 0, 5, 9, 1) << make(1, 8, 1, 0, 0, 1) << true << false;
+            << make(TileKind::Static, 5, 0, 5, 9, 1) << make(TileKind::Static, 8, 1, 0, 0, 1) << true << false;
         QTest::newRow("terrain at biased height of static comes first")
-            << make(0, 2, 0, 0, 5, 9) << make(1, 0, 0, 5, 0, 1) << true << false;
+            << make(TileKind::Terrain, 2, 0, 0, 5, 9) << make(TileKind::Static, 0, 0, 5, 0, 1) << true << false;
         QTest::newRow("file order breaks ties")
-            << make(1, 3, 0, 0, 2, 50) << make(1, 3, 0, 0, 5, 10) << true << false;
+            << make(TileKind::Static, 3, 0, 0, 2, 50) << make(TileKind::Static, 3, 0, 0, 5, 10) << true << false;
         QTest::newRow("id breaks the last tie")
-            << make(1, 3, 0, 0, 2, 10) << make(1, 3, 0, 0, 2, 50) << true << false;
+            << make(TileKind::Static, 3, 0, 0, 2, 10) << make(TileKind::Static, 3, 0, 0, 2, 50) << true << false;
         QTest::newRow("id compares unsigned")
-            << make(1, 3, 0, 0, 2, 0x10) << make(1, 3, 0, 0, 2, 0x8000) << true << false;
+            << make(TileKind::Static, 3, 0, 0, 2, 0x10) << make(TileKind::Static, 3, 0, 0, 2, 0x8000) << true << false;
         QTest::newRow("identical tiles: neither first")
-            << make(1, 3, 0, 0, 2, 10) << make(1, 3, 0, 0, 2, 10) << false << false;
+            << make(TileKind::Static, 3, 0, 0, 2, 10) << make(TileKind::Static, 3, 0, 0, 2, 10) << false << false;
         QTest::newRow("negative altitudes")
-            << make(1, -20, 0, 0, 0, 1) << make(0, -5, 0, 0, 0, 1) << true << false;
+            << make(TileKind::Static, -20, 0, 0, 0, 1) << make(TileKind::Terrain, -5, 0, 0, 0, 1) << true << false;
     }
 
     void drawOrder()
@@ -155,22 +155,22 @@ private slots:
 
     void insertBeforeUsesSortZ()
     {
-        Tile moved = make(1, 10, 1, 0, 0, 7);
+        Tile moved = make(TileKind::Static, 10, 1, 0, 0, 7);
         moved.z = 0; // changed after it was built; sortZ stays 10
-        const Tile existing = make(1, 5, 1, 0, 0, 7);
+        const Tile existing = make(TileKind::Static, 5, 1, 0, 0, 7);
         QVERIFY(Tile::lessThan(moved, existing));
         QVERIFY(!Tile::insertBefore(moved, existing));
 
         // The existing tile's sortZ is not used.
-        Tile low = make(1, 0, 1, 0, 0, 7);
-        Tile existingHigh = make(1, 5, 1, 0, 0, 7);
+        Tile low = make(TileKind::Static, 0, 1, 0, 0, 7);
+        Tile existingHigh = make(TileKind::Static, 5, 1, 0, 0, 7);
         existingHigh.sortZ = -100;
         QVERIFY(Tile::insertBefore(low, existingHigh));
     }
 
     void equality()
     {
-        Tile a(1300, 2, 5, 1, &m_tileData);
+        Tile a(1300, 2, 5, TileKind::Static, &m_tileData);
         a.x = 10;
         a.y = 20;
         Tile b = a;
@@ -190,14 +190,14 @@ private slots:
         QVERIFY(differs([](Tile &t) { t.y = 21; }));
         QVERIFY(differs([](Tile &t) { t.z = 6; }));
         QVERIFY(differs([](Tile &t) { t.hue = 3; }));
-        QVERIFY(differs([](Tile &t) { t.kind = 0; }));
+        QVERIFY(differs([](Tile &t) { t.kind = TileKind::Terrain; }));
         QVERIFY(differs([](Tile &t) { t.tag = 0; }));
         QVERIFY(differs([](Tile &t) { t.id = 1301; }));
     }
 
     void textForm()
     {
-        Tile t(1300, 0, -5, 1, &m_tileData);
+        Tile t(1300, 0, -5, TileKind::Static, &m_tileData);
         t.x = 10;
         t.y = 20;
         QCOMPARE(t.toText(), QStringLiteral("1300:10:20:-5:0:1:1"));
@@ -240,36 +240,36 @@ private slots:
 
     void idLists_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<TileKind>("kind");
         QTest::addColumn<int>("id");
         QTest::addColumn<bool>("noDraw");
         QTest::addColumn<bool>("invisible");
 
-        QTest::newRow("land 0x80") << 0 << 0x80 << true << false;
-        QTest::newRow("land 2") << 0 << 2 << true << false;
-        QTest::newRow("land 0x1AF") << 0 << 0x1AF << true << false;
-        QTest::newRow("land 0x1B5") << 0 << 0x1B5 << true << false;
-        QTest::newRow("land 0x1B6") << 0 << 0x1B6 << false << false;
-        QTest::newRow("land 0") << 0 << 0 << false << true;
-        QTest::newRow("land 0x33E6") << 0 << 0x33E6 << false << true;
-        QTest::newRow("land 0x3A08") << 0 << 0x3A08 << false << true;
-        QTest::newRow("land 0x3A09") << 0 << 0x3A09 << false << false;
-        QTest::newRow("land 1") << 0 << 1 << false << false;
-        QTest::newRow("static 0x21BC") << 1 << 0x21BC << true << false;
-        QTest::newRow("static 1") << 1 << 1 << true << false;
-        QTest::newRow("static 0x2198") << 1 << 0x2198 << true << false;
-        QTest::newRow("static 0x21A5") << 1 << 0x21A5 << false << false;
-        QTest::newRow("static 0") << 1 << 0 << false << true;
-        QTest::newRow("static 0x2408") << 1 << 0x2408 << false << true;
-        QTest::newRow("static 0x3A9B") << 1 << 0x3A9B << false << true;
-        QTest::newRow("static 0x3A9C") << 1 << 0x3A9C << false << false;
-        QTest::newRow("static 2 (a land no-draw id)") << 1 << 2 << false << false;
-        QTest::newRow("static 0x80") << 1 << 0x80 << false << false;
+        QTest::newRow("land 0x80") << TileKind::Terrain << 0x80 << true << false;
+        QTest::newRow("land 2") << TileKind::Terrain << 2 << true << false;
+        QTest::newRow("land 0x1AF") << TileKind::Terrain << 0x1AF << true << false;
+        QTest::newRow("land 0x1B5") << TileKind::Terrain << 0x1B5 << true << false;
+        QTest::newRow("land 0x1B6") << TileKind::Terrain << 0x1B6 << false << false;
+        QTest::newRow("land 0") << TileKind::Terrain << 0 << false << true;
+        QTest::newRow("land 0x33E6") << TileKind::Terrain << 0x33E6 << false << true;
+        QTest::newRow("land 0x3A08") << TileKind::Terrain << 0x3A08 << false << true;
+        QTest::newRow("land 0x3A09") << TileKind::Terrain << 0x3A09 << false << false;
+        QTest::newRow("land 1") << TileKind::Terrain << 1 << false << false;
+        QTest::newRow("static 0x21BC") << TileKind::Static << 0x21BC << true << false;
+        QTest::newRow("static 1") << TileKind::Static << 1 << true << false;
+        QTest::newRow("static 0x2198") << TileKind::Static << 0x2198 << true << false;
+        QTest::newRow("static 0x21A5") << TileKind::Static << 0x21A5 << false << false;
+        QTest::newRow("static 0") << TileKind::Static << 0 << false << true;
+        QTest::newRow("static 0x2408") << TileKind::Static << 0x2408 << false << true;
+        QTest::newRow("static 0x3A9B") << TileKind::Static << 0x3A9B << false << true;
+        QTest::newRow("static 0x3A9C") << TileKind::Static << 0x3A9C << false << false;
+        QTest::newRow("static 2 (a land no-draw id)") << TileKind::Static << 2 << false << false;
+        QTest::newRow("static 0x80") << TileKind::Static << 0x80 << false << false;
     }
 
     void idLists()
     {
-        QFETCH(int, kind);
+        QFETCH(TileKind, kind);
         QFETCH(int, id);
         QFETCH(bool, noDraw);
         QFETCH(bool, invisible);

@@ -103,7 +103,7 @@ private:
 
     static Tile terrainTile(int x, int y, quint16 id, qint16 z)
     {
-        Tile tile(id, 0, z, 0, nullptr);
+        Tile tile(id, 0, z, TileKind::Terrain, nullptr);
         tile.x = x;
         tile.y = y;
         return tile;
@@ -111,7 +111,7 @@ private:
 
     static Tile staticTile(int x, int y, quint16 id, qint16 z, quint16 hue = 0)
     {
-        Tile tile(id, hue, z, 1, nullptr);
+        Tile tile(id, hue, z, TileKind::Static, nullptr);
         tile.x = x;
         tile.y = y;
         return tile;
@@ -196,7 +196,7 @@ private slots:
         QVERIFY(facet->terrain(13, 45, tile, 0));
         QCOMPARE(tile.id, quint16(100 + 13 + 45));
         QCOMPARE(tile.z, qint16(qint8(13 - 45)));
-        QCOMPARE(tile.kind, 0);
+        QCOMPARE(tile.kind, TileKind::Terrain);
         QCOMPARE(tile.x, 13);
         QCOMPARE(tile.y, 45);
 
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(block->cellStatics(9, 3).at(1).order, 2);
         QCOMPARE(block->cellStatics(9, 3).at(2).x, 9);
         QCOMPARE(block->topAt(9, 3).id, quint16(600));
-        QCOMPARE(block->topAt(10, 3).kind, 0);
+        QCOMPARE(block->topAt(10, 3).kind, TileKind::Terrain);
         int count = 0;
         for (int x = 8; x < 16; ++x) {
             for (int y = 0; y < 8; ++y)
@@ -294,7 +294,8 @@ private slots:
         const QByteArray bytes = statics.blockRecords(0);
         for (int i = 0; i < records; ++i) {
             const auto *r = reinterpret_cast<const uchar *>(bytes.constData()) + i * StaticsWriter::RecordBytes;
-            Tile tile(qFromLittleEndian<quint16>(r), qFromLittleEndian<quint16>(r + 5), qint8(r[4]), 1, &tileData);
+            Tile tile(qFromLittleEndian<quint16>(r), qFromLittleEndian<quint16>(r + 5), qint8(r[4]), TileKind::Static,
+                      &tileData);
             tile.x = r[2];
             tile.y = r[3];
             tile.order = i;
@@ -681,7 +682,7 @@ private slots:
         QCOMPARE(facet->block(2, 2, 0)->terrainAt(2, 2).id, quint16(0));
         QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(500));
         QVERIFY(facet->removeTile(2, 2, staticTile(2, 2, 500, 10), 0));
-        QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).kind, 0);
+        QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).kind, TileKind::Terrain);
         QCOMPARE(facet->block(2, 2, 0)->topAt(2, 2).id, quint16(0));
         QVERIFY(facet->isModified(0));
 

@@ -84,7 +84,7 @@ private:
         return std::make_unique<Facet>(dir, mapIndex, &m_tileData, nullptr);
     }
 
-    static Tile tile(int kind, int x, int y, quint16 id, qint16 z, quint16 hue = 0)
+    static Tile tile(TileKind kind, int x, int y, quint16 id, qint16 z, quint16 hue = 0)
     {
         Tile t(id, hue, z, kind, nullptr);
         t.x = x;
@@ -132,8 +132,8 @@ private slots:
         QSignalSpy progress(facet.get(), &Facet::progress);
         QSignalSpy reset(facet.get(), &Facet::reset);
         // Altitudes beyond a signed byte are written clamped.
-        QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 200), 0));
-        QVERIFY(facet->placeTile(15, 4095, tile(0, 15, 4095, 4001, -300), 0));
+        QVERIFY(facet->placeTile(9, 300, tile(TileKind::Terrain, 9, 300, 4000, 200), 0));
+        QVERIFY(facet->placeTile(15, 4095, tile(TileKind::Terrain, 15, 4095, 4001, -300), 0));
         // Evict the first edit so one comes from its spill file, one from memory.
         facet->setCacheBudget(0);
         facet->block(0, 8 * 8, 0);
@@ -189,10 +189,10 @@ private slots:
         };
         QCOMPARE(idsAt(1, 8 * 8 + 2), QList<quint16>{2008});
         // Block 4 loses its static, block 5 gains two, block 513 gains one.
-        QVERIFY(facet->removeTile(1, 4 * 8 + 2, tile(1, 1, 4 * 8 + 2, 2004, 3, 7), 0));
-        QVERIFY(facet->placeTile(0, 5 * 8, tile(1, 0, 5 * 8, 300, -300), 0));
-        QVERIFY(facet->placeTile(7, 5 * 8 + 7, tile(1, 7, 5 * 8 + 7, 301, 20, 9), 0));
-        QVERIFY(facet->placeTile(8, 8, tile(1, 8, 8, 302, 0), 0));
+        QVERIFY(facet->removeTile(1, 4 * 8 + 2, tile(TileKind::Static, 1, 4 * 8 + 2, 2004, 3, 7), 0));
+        QVERIFY(facet->placeTile(0, 5 * 8, tile(TileKind::Static, 0, 5 * 8, 300, -300), 0));
+        QVERIFY(facet->placeTile(7, 5 * 8 + 7, tile(TileKind::Static, 7, 5 * 8 + 7, 301, 20, 9), 0));
+        QVERIFY(facet->placeTile(8, 8, tile(TileKind::Static, 8, 8, 302, 0), 0));
         QVERIFY(facet->save(0));
 
         QCOMPARE(contents(dir.filePath(QStringLiteral("map2.mul"))), before.value(QStringLiteral("map2.mul")));
@@ -229,8 +229,8 @@ private slots:
         auto facet = open(dir.path(), 4);
         facet->setSaveType(true);
         QSignalSpy reset(facet.get(), &Facet::reset);
-        QVERIFY(facet->placeTile(3, 100, tile(0, 3, 100, 321, 5), 0));
-        QVERIFY(facet->placeTile(3, 100, tile(1, 3, 100, 654, 6), 0));
+        QVERIFY(facet->placeTile(3, 100, tile(TileKind::Terrain, 3, 100, 321, 5), 0));
+        QVERIFY(facet->placeTile(3, 100, tile(TileKind::Static, 3, 100, 654, 6), 0));
         QVERIFY(facet->save(0));
         QCOMPARE(reset.size(), 0);
         QVERIFY(!facet->isModified(0));
@@ -272,9 +272,9 @@ private slots:
 
         auto facet = open(dir.path(), 0);
         facet->setSaveType(true);
-        QVERIFY(facet->placeTile(0, 7 * 8, tile(0, 0, 7 * 8, 7, 0), 1));
-        QVERIFY(facet->placeTile(0, 7 * 8, tile(1, 0, 7 * 8, 77, 0), 1));
-        QVERIFY(facet->placeTile(0, 9 * 8, tile(1, 0, 9 * 8, 98, 0), 1));
+        QVERIFY(facet->placeTile(0, 7 * 8, tile(TileKind::Terrain, 0, 7 * 8, 7, 0), 1));
+        QVERIFY(facet->placeTile(0, 7 * 8, tile(TileKind::Static, 0, 7 * 8, 77, 0), 1));
+        QVERIFY(facet->placeTile(0, 9 * 8, tile(TileKind::Static, 0, 9 * 8, 98, 0), 1));
         QVERIFY(facet->save(1));
 
         const auto after = snapshot(dir.path());
@@ -310,8 +310,8 @@ private slots:
         writeWorld(dir.path(), 3);
         const QByteArray oldMap = contents(dir.filePath(QStringLiteral("map3.mul")));
         auto facet = open(dir.path(), 3);
-        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
-        QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 43, 0), 0));
+        QVERIFY(facet->placeTile(0, 0, tile(TileKind::Terrain, 0, 0, 42, 0), 0));
+        QVERIFY(facet->placeTile(0, 8, tile(TileKind::Terrain, 0, 8, 43, 0), 0));
         facet->setCacheBudget(0);
         facet->block(0, 8 * 8, 0);
         QDir spill(facet->spillFolder());
@@ -334,13 +334,13 @@ private slots:
         QTemporaryDir dir;
         writeWorld(dir.path(), 2);
         auto facet = open(dir.path(), 2);
-        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        QVERIFY(facet->placeTile(0, 0, tile(TileKind::Terrain, 0, 0, 42, 0), 0));
         int attempts = 0;
         connect(facet.get(), &Facet::progress, this, [&]() {
             ++attempts;
             QVERIFY(facet->isSaving());
-            QVERIFY(!facet->placeTile(1, 1, tile(0, 1, 1, 43, 0), 0));
-            QVERIFY(!facet->removeTile(2, 2, tile(0, 2, 2, 104, 1), 0));
+            QVERIFY(!facet->placeTile(1, 1, tile(TileKind::Terrain, 1, 1, 43, 0), 0));
+            QVERIFY(!facet->removeTile(2, 2, tile(TileKind::Terrain, 2, 2, 104, 1), 0));
             QVERIFY(!facet->save(0));
             facet->discardEdits(0);
         });
@@ -358,7 +358,7 @@ private slots:
         QTemporaryDir dir;
         writeWorld(dir.path(), 2);
         auto facet = open(dir.path(), 2);
-        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        QVERIFY(facet->placeTile(0, 0, tile(TileKind::Terrain, 0, 0, 42, 0), 0));
         {
             PermissionsEnforced enforced;
             QVERIFY(QFile::setPermissions(facet->spillFolder(), QFile::ReadOwner | QFile::ExeOwner));
@@ -406,7 +406,7 @@ private slots:
 
         auto facet = open(dir.path(), 0);
         facet->setSaveType(dif);
-        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
+        QVERIFY(facet->placeTile(0, 0, tile(TileKind::Terrain, 0, 0, 42, 0), 0));
         QVERIFY(facet->save(0));
         runningLock.unlock();
         QStringList left = QDir(dir.path()).entryList({QStringLiteral("*.qxg*")}, QDir::Files | QDir::System);
@@ -440,9 +440,9 @@ private slots:
         MessageRecorder messages;
         auto facet = open(dir.path(), 0);
         facet->setSaveType(dif);
-        QVERIFY(facet->placeTile(0, 0, tile(0, 0, 0, 42, 0), 0));
-        QVERIFY(facet->placeTile(0, 0, tile(1, 0, 0, 43, 0), 0));
-        QVERIFY(facet->placeTile(0, 8, tile(0, 0, 8, 44, 0), 0));
+        QVERIFY(facet->placeTile(0, 0, tile(TileKind::Terrain, 0, 0, 42, 0), 0));
+        QVERIFY(facet->placeTile(0, 0, tile(TileKind::Static, 0, 0, 43, 0), 0));
+        QVERIFY(facet->placeTile(0, 8, tile(TileKind::Terrain, 0, 8, 44, 0), 0));
         facet->setCacheBudget(0);
         facet->block(0, 8 * 8, 0);
         const QStringList spillFiles = QDir(facet->spillFolder()).entryList(QDir::Files);

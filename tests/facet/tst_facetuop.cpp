@@ -125,7 +125,7 @@ private:
         return std::make_unique<Facet>(dir, mapIndex, &m_tileData, nullptr);
     }
 
-    static Tile tile(int kind, int x, int y, quint16 id, qint16 z)
+    static Tile tile(TileKind kind, int x, int y, quint16 id, qint16 z)
     {
         Tile t(id, 0, z, kind, nullptr);
         t.x = x;
@@ -256,9 +256,9 @@ private slots:
         writePackageWorld(dir.path(), 2);
         const auto before = snapshot(dir.path());
         auto facet = open(dir.path(), 2);
-        QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 5), 0));
-        QVERIFY(facet->placeTile(70, 3000, tile(0, 70, 3000, 4001, -5), 0));
-        QVERIFY(facet->placeTile(95, 4095, tile(0, 95, 4095, 4002, 0), 0));
+        QVERIFY(facet->placeTile(9, 300, tile(TileKind::Terrain, 9, 300, 4000, 5), 0));
+        QVERIFY(facet->placeTile(70, 3000, tile(TileKind::Terrain, 70, 3000, 4001, -5), 0));
+        QVERIFY(facet->placeTile(95, 4095, tile(TileKind::Terrain, 95, 4095, 4002, 0), 0));
         facet->setCacheBudget(0);
         facet->block(0, 8 * 8, 0);
         QVERIFY(facet->save(0));
@@ -315,7 +315,7 @@ private slots:
         file.close();
 
         auto facet = open(dir.path(), 2);
-        QVERIFY(facet->placeTile(9, 300, tile(0, 9, 300, 4000, 5), 0));
+        QVERIFY(facet->placeTile(9, 300, tile(TileKind::Terrain, 9, 300, 4000, 5), 0));
         QVERIFY(facet->save(0));
         MapFileWriter expected = sampleMap();
         expected.setCell(9, 300, 4000, 5);
@@ -346,7 +346,7 @@ private slots:
         const auto before = snapshot(dir.path());
         MessageRecorder messages;
         auto facet = open(dir.path(), 2);
-        QVERIFY(facet->placeTile(70, 3000, tile(0, 70, 3000, 4001, 0), 0));
+        QVERIFY(facet->placeTile(70, 3000, tile(TileKind::Terrain, 70, 3000, 4001, 0), 0));
         bool saved = true;
         {
             const QFile::Permissions folderPermissions = QFileInfo(dir.path()).permissions();
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(terrainId(*facet, 0, 24, 1), quint16(0));   // the patch
         QCOMPARE(terrainId(*facet, 0, 24, 0), idAt(0, 24));  // the package
         facet->setSaveType(true);
-        QVERIFY(facet->placeTile(70, 3000, tile(0, 70, 3000, 4001, 0), 1));
+        QVERIFY(facet->placeTile(70, 3000, tile(TileKind::Terrain, 70, 3000, 4001, 0), 1));
         QVERIFY(facet->save(1));
         QCOMPARE(contents(dir.filePath(QStringLiteral("map0LegacyMUL.uop"))), package);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("map0.mul"))));

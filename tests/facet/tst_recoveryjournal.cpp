@@ -393,7 +393,7 @@ private slots:
                 QVERIFY(history.recordInsert(t));
             history.commitStep();
         };
-        Tile land(4, 0, 7, 0, original.tileData());
+        Tile land(4, 0, 7, TileKind::Terrain, original.tileData());
         land.x = 5;
         land.y = 6;
         step({}, {original.staticAt(1, 1, 0), original.staticAt(1, 1, 10, 1301)});

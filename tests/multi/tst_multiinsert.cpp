@@ -5,6 +5,7 @@
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "gamedatafiles.h"
+#include "mainwindowworld.h"
 #include "messagerecorder.h"
 #include "mltwriter.h"
 #include "multicollectionwriter.h"
@@ -23,7 +24,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -79,9 +79,7 @@ QStringList statics(GLWidget *view, int x, int y)
 // Opens Malas at the centre cell in statics editing; nullptr on failure.
 GLWidget *openMalas(MainWindow &window)
 {
-    window.resize(1024, 768);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!MainWindowWorld::show(window, QSize(1024, 768)))
         return nullptr;
     window.openScroll(3);
     GLScroll *malas = window.window(3);
@@ -120,14 +118,8 @@ public:
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessarin"));
-        QCoreApplication::setApplicationName(QStringLiteral("Map Editor"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        GameDataFiles files(m_dir->path());
-        QVERIFY(files.write());
-        files.store();
-        QVERIFY(files.writeEmptyMaps(13, 512));
+        m_world = std::make_unique<MainWindowWorld>();
+        QVERIFY(m_world->ok);
         QSettings().setValue(QStringLiteral("StartPositions"),
                              QStringLiteral(";;;0,%1,%2;;").arg(CenterX).arg(CenterY));
 
@@ -136,19 +128,19 @@ private slots:
         MultiWriter multis;
         multis.setMulti(2, {MultiWriter::Part{Id, 0, 0, 0, 1}, MultiWriter::Part{Id, -1, 1, 4, 1},
                             MultiWriter::Part{Id, 2, 0, 0, 0}});
-        QVERIFY(multis.write(files.path(QStringLiteral("multi.idx")), files.path(QStringLiteral("multi.mul"))));
-        m_mlt = files.path(QStringLiteral("house.mlt"));
+        QVERIFY(multis.write(m_world->path(QStringLiteral("multi.idx")), m_world->path(QStringLiteral("multi.mul"))));
+        m_mlt = m_world->path(QStringLiteral("house.mlt"));
         MltWriter mlt;
         mlt.add(MltWriter::Record{Id, 1, -2, 3, 1, 33});
         mlt.add(MltWriter::Record{Id, 1, -2, 6, 1, 0});
         mlt.add(MltWriter::Record{Id, 0, 0, 0, 0, 0});
         QVERIFY(mlt.write(m_mlt));
-        m_badMlt = files.path(QStringLiteral("bad.mlt"));
+        m_badMlt = m_world->path(QStringLiteral("bad.mlt"));
         mlt.setVersion(-1);
         QVERIFY(mlt.write(m_badMlt));
     }
 
-    void cleanup() { m_dir.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void multiAndMltArePastedWhereTheUserClicks()
     {
@@ -253,26 +245,25 @@ private slots:
     void highIdsFollowTheTileData()
     {
         QFETCH(bool, newer);
-        GameDataFiles files(m_dir->path());
         const QList<MultiWriter::Part> parts{MultiWriter::Part{Id, 0, 0, 0, 1},
                                              MultiWriter::Part{0x4000, 1, 0, 0, 1},
                                              MultiWriter::Part{0xFFFF, 1, 0, 5, 1}};
         if (newer) {
             TileDataWriter tiles{TileData::Layout::Newer, 0x10000};
             tiles.setItem(0x4000, 0, 1, QStringLiteral("high"));
-            QVERIFY(tiles.write(files.path(QStringLiteral("tiledata.mul"))));
-            QVERIFY(QFile::remove(files.path(QStringLiteral("multi.mul"))));
-            QVERIFY(QFile::remove(files.path(QStringLiteral("multi.idx"))));
+            QVERIFY(tiles.write(m_world->path(QStringLiteral("tiledata.mul"))));
+            QVERIFY(QFile::remove(m_world->path(QStringLiteral("multi.mul"))));
+            QVERIFY(QFile::remove(m_world->path(QStringLiteral("multi.idx"))));
             MultiCollectionWriter collection;
             QList<MultiCollectionWriter::Part> collectionParts;
             for (const MultiWriter::Part &p : parts)
                 collectionParts.append({p.id, p.x, p.y, p.z, 0, {}});
             collection.setMulti(2, collectionParts);
-            QVERIFY(collection.write(files.path(QStringLiteral("MultiCollection.uop"))));
+            QVERIFY(collection.write(m_world->path(QStringLiteral("MultiCollection.uop"))));
         } else {
             MultiWriter multis;
             multis.setMulti(2, parts);
-            QVERIFY(multis.write(files.path(QStringLiteral("multi.idx")), files.path(QStringLiteral("multi.mul"))));
+            QVERIFY(multis.write(m_world->path(QStringLiteral("multi.idx")), m_world->path(QStringLiteral("multi.mul"))));
         }
         MltWriter mlt;
         mlt.add(MltWriter::Record{0x5000, 0, 1, 2, 1, 0x8001});
@@ -315,8 +306,7 @@ private slots:
     void withoutWindowTheMultiStaysOnTheClipboard()
     {
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(MainWindowWorld::show(window));
         QGuiApplication::clipboard()->clear();
         {
             DialogAnswerer answer(QStringLiteral("Multi"), true);
@@ -335,7 +325,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowWorld> m_world;
     QString m_mlt;
     QString m_badMlt;
 };

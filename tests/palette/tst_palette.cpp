@@ -147,8 +147,8 @@ void TestPalette::form()
     auto *terrain = child<ListWidget>(palette.get(), "listTerrain");
     auto *statics = child<ListWidget>(palette.get(), "listStatics");
     QVERIFY(terrain && statics);
-    QCOMPARE(terrain->tileType(), 0);
-    QCOMPARE(statics->tileType(), 1);
+    QCOMPARE(terrain->tileType(), TileKind::Terrain);
+    QCOMPARE(statics->tileType(), TileKind::Static);
     QCOMPARE(terrain->parentWidget(), child<QSplitter>(palette.get(), "splitter"));
     QCOMPARE(statics->parentWidget(), child<QSplitter>(palette.get(), "splitter_2"));
     QCOMPARE(terrain->viewMode(), QListView::IconMode);
@@ -320,11 +320,11 @@ void TestPalette::dragCarriesTheEntryId_data()
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("group");
     QTest::addColumn<int>("row");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<TileKind>("kind");
     QTest::addColumn<int>("id");
-    QTest::newRow("named static") << "treeStatics" << "Walls" << 0 << 1 << 10;
-    QTest::newRow("terrain") << "treeTerrain" << "Ground" << 0 << 0 << 4;
-    QTest::newRow("list without id") << "treeStatics" << "Walls" << 1 << 1 << -1;
+    QTest::newRow("named static") << "treeStatics" << "Walls" << 0 << TileKind::Static << 10;
+    QTest::newRow("terrain") << "treeTerrain" << "Ground" << 0 << TileKind::Terrain << 4;
+    QTest::newRow("list without id") << "treeStatics" << "Walls" << 1 << TileKind::Static << -1;
 }
 
 void TestPalette::dragCarriesTheEntryId()
@@ -332,11 +332,12 @@ void TestPalette::dragCarriesTheEntryId()
     QFETCH(QString, tree);
     QFETCH(QString, group);
     QFETCH(int, row);
-    QFETCH(int, kind);
+    QFETCH(TileKind, kind);
     QFETCH(int, id);
     const auto palette = makePalette();
     select(palette->findChild<QTreeWidget *>(tree), group);
-    auto *list = palette->findChild<ListWidget *>(kind == 0 ? QStringLiteral("listTerrain") : QStringLiteral("listStatics"));
+    auto *list = palette->findChild<ListWidget *>(kind == TileKind::Terrain ? QStringLiteral("listTerrain")
+                                                                            : QStringLiteral("listStatics"));
     std::unique_ptr<QMimeData> mime(list->dragData(list->item(row)));
     if (id < 0) {
         QVERIFY(!mime);
@@ -357,7 +358,7 @@ void TestPalette::dragCarriesTheEntryId()
     const Tile tile = buffer.at(0).first();
     QCOMPARE(int(tile.id), id);
     QCOMPARE(tile.kind, kind);
-    QCOMPARE(tile.toText(), QStringLiteral("%1:0:0:0:0:1:%2").arg(id).arg(kind));
+    QCOMPARE(tile.toText(), QStringLiteral("%1:0:0:0:0:1:%2").arg(id).arg(qint32(kind)));
 }
 
 void TestPalette::splittersSurviveARestart()

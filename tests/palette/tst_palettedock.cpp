@@ -1,6 +1,6 @@
 #include "app/glformat.h"
 #include "app/mainwindow.h"
-#include "gamedatafiles.h"
+#include "mainwindowworld.h"
 #include "messagerecorder.h"
 #include "palette/palette.h"
 #include "testenvironment.h"
@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -47,7 +46,7 @@ private:
     static bool writePalette(const QByteArray &xml);
     static QAction *reloadAction(MainWindow &window);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowWorld> m_world;
 };
 
 bool TestPaletteDock::writePalette(const QByteArray &xml)
@@ -72,19 +71,15 @@ QAction *TestPaletteDock::reloadAction(MainWindow &window)
 void TestPaletteDock::init()
 {
     QVERIFY(!QFile::exists(palettePath()));
-    TestEnvironment::clearSettings();
-    m_dir = std::make_unique<QTemporaryDir>();
-    GameDataFiles files(m_dir->path());
-    QVERIFY(files.write());
-    files.store();
-    QVERIFY(files.writeEmptyMaps(2, 2));
+    m_world = std::make_unique<MainWindowWorld>(MainWindowMaps{.blocksWide = 2, .blocksHigh = 2});
+    QVERIFY(m_world->ok);
     QVERIFY(writePalette("<palette><statics><group name=\"First\"/></statics></palette>"));
 }
 
 void TestPaletteDock::cleanup()
 {
     QFile::remove(palettePath());
-    m_dir.reset();
+    m_world.reset();
 }
 
 void TestPaletteDock::dockHoldsThePalette()

@@ -164,7 +164,7 @@ void TestPaletteReader::entryAttributes()
     QTEST(e.frequency, "frequency");
     QTEST(e.noHeight, "noHeight");
     QTEST(e.kind, "kind");
-    QCOMPARE(e.tileType, section == u"terrain" ? 0 : 1);
+    QCOMPARE(e.tileType, section == u"terrain" ? TileKind::Terrain : TileKind::Static);
 }
 
 void TestPaletteReader::childrenOfEntries_data()
@@ -202,7 +202,7 @@ void TestPaletteReader::childrenOfEntries()
     QStringList names;
     for (const PaletteTile &child : reader.statics()[0].tiles[0].children) {
         names.append(child.name);
-        QCOMPARE(child.tileType, 1);
+        QCOMPARE(child.tileType, TileKind::Static);
     }
     QTEST(names, "children");
 }
@@ -252,7 +252,7 @@ void TestPaletteReader::sectionsAnywhereBelowTheRoot()
     QVERIFY(reader.read(xml));
     QCOMPARE(reader.statics().size(), 2);
     QCOMPARE(reader.statics()[0].name, QStringLiteral("S1"));
-    QCOMPARE(reader.statics()[0].tiles[0].tileType, 1);
+    QCOMPARE(reader.statics()[0].tiles[0].tileType, TileKind::Static);
     QCOMPARE(reader.statics()[1].name, QStringLiteral("S2"));
     QCOMPARE(reader.terrain().size(), 2);
     QCOMPARE(reader.terrain()[0].name, QStringLiteral("T1"));
@@ -438,7 +438,7 @@ void TestPaletteReader::equality()
         {"image", [](PaletteTile &t) { t.image = 4; }},
         {"overlay", [](PaletteTile &t) { t.overlay = 4; }},
         {"kind", [](PaletteTile &t) { t.kind = PaletteTile::List; }},
-        {"tileType", [](PaletteTile &t) { t.tileType = 0; }},
+        {"tileType", [](PaletteTile &t) { t.tileType = TileKind::Terrain; }},
         {"hue", [](PaletteTile &t) { t.hue = 4; }},
         {"offsetX", [](PaletteTile &t) { t.offsetX = 4; }},
         {"offsetY", [](PaletteTile &t) { t.offsetY = 4; }},

@@ -80,7 +80,7 @@ void TestTransitions::onlyNorth()
     QCOMPARE(sets[0].children.size(), 1);
     QCOMPARE(sets[0].children[0].name, QStringLiteral("5"));
     QCOMPARE(sets[0].children[0].kind, int(PaletteTile::SingleTile));
-    QCOMPARE(sets[0].children[0].tileType, 0);
+    QCOMPARE(sets[0].children[0].tileType, TileKind::Terrain);
 }
 
 void TestTransitions::alternativesBecomeRandom()
@@ -211,7 +211,7 @@ void TestTransitions::piecesOfEveryStep()
     if (entry.kind == PaletteTile::MultiTile) {
         QCOMPARE(entry.name, parts[0].name);
         QCOMPARE(entry.noHeight, true);
-        QCOMPARE(entry.tileType, 0);
+        QCOMPARE(entry.tileType, TileKind::Terrain);
     }
 }
 
@@ -309,7 +309,7 @@ void TestTransitions::setAttributes()
         QTEST(set.image, "image");
         QTEST(set.overlay, "overlay");
         QTEST(set.noHeight, "noHeight");
-        QCOMPARE(set.tileType, section == u"terrain" ? 0 : 1);
+        QCOMPARE(set.tileType, section == u"terrain" ? TileKind::Terrain : TileKind::Static);
         QCOMPARE(set.kind, int(PaletteTile::List));
     }
     QTEST(sets[1].children[1].noHeight, "noHeight");

@@ -43,7 +43,7 @@ public:
 
     Tile staticAt(int x, int y, int z, quint16 id = 1300, quint16 hue = 0) const
     {
-        Tile t(id, hue, qint16(z), 1, &m_tileData);
+        Tile t(id, hue, qint16(z), TileKind::Static, &m_tileData);
         t.x = x;
         t.y = y;
         return t;

@@ -246,7 +246,7 @@ void TestWorldGen::cellsAndStaticsReadBack()
     bool well = false;
     const QList<Tile> statics = facet.block(village.centre.x(), village.centre.y(), 0)->statics(village.centre.x(), village.centre.y());
     for (const Tile &t : statics)
-        well = well || (t.id == StaticTiles::Well && t.z == village.z && t.kind == 1);
+        well = well || (t.id == StaticTiles::Well && t.z == village.z && t.kind == TileKind::Static);
     QVERIFY(well);
     // The sea at the facet's edge is water at -5 without statics.
     Tile corner;

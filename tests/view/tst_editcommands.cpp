@@ -37,9 +37,9 @@ PasteBuffer copiedGroup(const FacetFixture &f, qint16 &sourceHeight)
     group.add(f.staticAt(0, 0, 2));
     group.add(f.staticAt(2, 1, 5, 1301));
     MimeMgr mime(f.tileData());
-    std::unique_ptr<QMimeData> data(mime.encode(1, group));
+    std::unique_ptr<QMimeData> data(mime.encode(TileKind::Static, group));
     int rx = 0, ry = 0;
-    return mime.decode(1, data.get(), rx, ry, sourceHeight);
+    return mime.decode(TileKind::Static, data.get(), rx, ry, sourceHeight);
 }
 
 }
@@ -267,10 +267,10 @@ private slots:
         e.selection.add(f.staticAt(2, 1, 3));
         MimeMgr mime(f.tileData());
         std::unique_ptr<QMimeData> data(
-            mime.encode(1, e.selection.group(Selection::Statics, f.facet.get(), 0)));
+            mime.encode(TileKind::Static, e.selection.group(Selection::Statics, f.facet.get(), 0)));
         int rx = 0, ry = 0;
         qint16 source = 0;
-        const PasteBuffer buffer = mime.decode(1, data.get(), rx, ry, source);
+        const PasteBuffer buffer = mime.decode(TileKind::Static, data.get(), rx, ry, source);
 
         e.commands.applyStaticsBuffer(buffer, QPoint(2, 1), Placement(), true);
         QVERIFY(f.staticsText(1, 1).isEmpty());
@@ -294,7 +294,7 @@ private slots:
         Editor e(f);
         PasteBuffer buffer;
         for (const int dx : {0, 1}) {
-            Tile t(77, 0, 2, 0, f.tileData());
+            Tile t(77, 0, 2, TileKind::Terrain, f.tileData());
             t.x = dx;
             buffer.insert(t);
         }

@@ -3,14 +3,13 @@
 #include "facet/mapblock.h"
 #include "inputdialoganswerer.h"
 #include "messagerecorder.h"
+#include "savedstatics.h"
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
 #include "view/undomgr.h"
 #include "viewworld.h"
 
-#include <QDataStream>
-#include <QFile>
 #include <QInputDialog>
 #include <QSignalSpy>
 #include <QTimer>
@@ -33,47 +32,6 @@ void answerNextInputDialog(const QString &text)
         dialog->setTextValue(text);
         dialog->accept();
     });
-}
-
-struct StoredStatic {
-    int id;
-    int x;
-    int y;
-    int z;
-    int hue;
-};
-
-// The statics of cell (x, y) as the statics files of map 2 on disk hold them.
-QList<StoredStatic> storedStatics(const QString &folder, int x, int y)
-{
-    QList<StoredStatic> found;
-    QFile index(folder + QStringLiteral("/staidx2.mul"));
-    QFile data(folder + QStringLiteral("/statics2.mul"));
-    if (!index.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
-        return found;
-    const qint64 block = qint64(x / 8) * ViewWorld::BlocksHigh + y / 8;
-    QDataStream entry(&index);
-    entry.setByteOrder(QDataStream::LittleEndian);
-    qint32 offset = -1;
-    qint32 length = 0;
-    if (!index.seek(block * 12))
-        return found;
-    entry >> offset >> length;
-    if (offset < 0 || length < 7 || !data.seek(offset))
-        return found;
-    QDataStream records(&data);
-    records.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < length / 7; ++i) {
-        quint16 id = 0;
-        quint8 cellX = 0;
-        quint8 cellY = 0;
-        qint8 z = 0;
-        quint16 hue = 0;
-        records >> id >> cellX >> cellY >> z >> hue;
-        if (cellX == x % 8 && cellY == y % 8)
-            found.append({id, x, y, z, hue});
-    }
-    return found;
 }
 }
 
@@ -294,7 +252,7 @@ private slots:
         auto window = makeWindow();
         window->goTo(3, 3);
         if (edit) {
-            Tile t(1300, 0, 0, 1, &m_world->tileData);
+            Tile t(1300, 0, 0, TileKind::Static, &m_world->tileData);
             t.x = 3;
             t.y = 3;
             m_world->facet->placeTile(3, 3, t, 0);
@@ -332,7 +290,7 @@ private slots:
     {
         MessageRecorder recorder;
         auto window = makeWindow(0, 2);
-        Tile t(1300, 0, 0, 1, &m_world->tileData);
+        Tile t(1300, 0, 0, TileKind::Static, &m_world->tileData);
         t.x = 3;
         t.y = 3;
         // Map 2 has only patch set 0; an edit there does not concern a window
@@ -489,7 +447,8 @@ private slots:
         QVERIFY(recorder.messages().isEmpty());
         QCOMPARE(undoSpy.takeLast().at(0).toBool(), false);
         QVERIFY(!m_world->facet->isModified(0));
-        const QList<StoredStatic> stored = storedStatics(m_world->folder(), 3, 3);
+        const QList<SavedStatics::Static> stored =
+            SavedStatics(m_world->folder(), 2, ViewWorld::BlocksHigh).inCell(3, 3);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().id, 1300);
         QCOMPARE(stored.first().z, 1);
@@ -502,7 +461,7 @@ private slots:
 private:
     Tile staticTile(int x, int y, int z)
     {
-        Tile t(1300, 0, qint16(z), 1, &m_world->tileData);
+        Tile t(1300, 0, qint16(z), TileKind::Static, &m_world->tileData);
         t.x = x;
         t.y = y;
         return t;

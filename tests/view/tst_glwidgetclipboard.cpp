@@ -275,7 +275,7 @@ private slots:
         editStatics(rig);
         rig.view.selection().add(rig.staticAt(5, 100));
         std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
-            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+            TileKind::Static, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
         const qint64 parsed = rig.view.mimeManager()->payloadsParsed();
         const QPoint point = rig.cellPoint(6, 101);
         for (int i = 0; i < 3; ++i) {
@@ -327,7 +327,7 @@ private slots:
         int x = 0;
         int y = 0;
         qint16 z = 0;
-        const PasteBuffer buffer = mime.decode(1, QGuiApplication::clipboard()->mimeData(), x, y, z);
+        const PasteBuffer buffer = mime.decode(TileKind::Static, QGuiApplication::clipboard()->mimeData(), x, y, z);
         QCOMPARE(QPoint(x, y), QPoint(5, 100));
         QCOMPARE(z, qint16(2));
         QCOMPARE(buffer.tileCount(), 1);
@@ -387,7 +387,7 @@ private slots:
         editStatics(rig);
         rig.view.selection().add(rig.staticAt(5, 100));
         std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
-            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+            TileKind::Static, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
 
         GLWidget other(&rig.world.art, &rig.world.tileData, rig.world.facet.get(), 0, &rig.textures);
         other.resize(200, 200);
@@ -447,7 +447,7 @@ private slots:
         rig.grab();
         rig.view.selection().add(rig.terrain(5, 100));
         std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
-            0, rig.view.selection().group(Selection::Terrain, rig.world.facet.get(), 0)));
+            TileKind::Terrain, rig.view.selection().group(Selection::Terrain, rig.world.facet.get(), 0)));
         QVERIFY(dropAt(&rig.view, rig.cellPoint(6, 101), data.get(), Qt::CopyAction) != Qt::IgnoreAction);
         QCOMPARE(rig.terrain(5, 100).id, quint16(4));
         QCOMPARE(rig.terrain(5, 100).z, qint16(6));
@@ -465,7 +465,7 @@ private slots:
         rig.grab();
         rig.view.selection().add(rig.staticAt(5, 100));
         std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
-            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+            TileKind::Static, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
         QCOMPARE(dropAt(&rig.view, rig.cellPoint(6, 101), data.get(), Qt::CopyAction), Qt::IgnoreAction);
         QVERIFY(!rig.view.isPreviewShown());
         QVERIFY(rig.statics(6, 101).isEmpty());

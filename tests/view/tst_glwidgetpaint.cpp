@@ -14,7 +14,7 @@
 
 namespace {
 
-PaletteTile single(int id, int tileType = 1)
+PaletteTile single(int id, TileKind tileType = TileKind::Static)
 {
     PaletteTile e;
     e.kind = PaletteTile::SingleTile;
@@ -27,7 +27,7 @@ PaletteTile composite(int kind, const QList<PaletteTile> &children)
 {
     PaletteTile e;
     e.kind = kind;
-    e.tileType = 1;
+    e.tileType = TileKind::Static;
     e.children = children;
     return e;
 }
@@ -126,7 +126,7 @@ private slots:
         Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
         QVERIFY(rig.exposed());
         rig.grab();
-        rig.view.startPaint(single(4, 0));
+        rig.view.startPaint(single(4, TileKind::Terrain));
         QVERIFY(rig.view.isPainting());
         clickCell(rig, 6, 100);
         QCOMPARE(rig.terrain(6, 100).id, quint16(4));
@@ -203,7 +203,7 @@ private slots:
         Rig rig([](MapFileWriter &map, StaticsWriter &) { grassRow(map); });
         QVERIFY(rig.exposed());
         editStatics(rig);
-        rig.view.startPaint(single(4, 0));
+        rig.view.startPaint(single(4, TileKind::Terrain));
         QVERIFY(!rig.view.isPainting());
         clickCell(rig, 5, 100);
         QCOMPARE(rig.terrain(5, 100).id, quint16(3));
@@ -320,7 +320,8 @@ private slots:
         editStatics(rig);
         rig.view.selection().add(rig.staticAt(7, 100));
         std::unique_ptr<QMimeData> data(
-            rig.view.mimeManager()->encode(1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+            rig.view.mimeManager()->encode(TileKind::Static,
+                                           rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
         rig.view.startPaint(single(1300));
 
         const QPoint point = rig.cellPoint(4, 100);

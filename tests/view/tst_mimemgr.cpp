@@ -34,7 +34,7 @@ QByteArray count(quint32 n)
 
 Tile staticTile(int id, int x, int y, int z, int hue = 0)
 {
-    Tile t(quint16(id), quint16(hue), qint16(z), 1, nullptr);
+    Tile t(quint16(id), quint16(hue), qint16(z), TileKind::Static, nullptr);
     t.x = x;
     t.y = y;
     return t;
@@ -101,26 +101,26 @@ private slots:
         group.referenceY = 20;
         group.referenceZ = -3;
         group.add(staticTile(1300, 0, 0, 2));
-        std::unique_ptr<QMimeData> data(mime.encode(1, group));
+        std::unique_ptr<QMimeData> data(mime.encode(TileKind::Static, group));
         QCOMPARE(data->formats(), QStringList{QStringLiteral("qx/statics")});
         QCOMPARE(data->data(QStringLiteral("qx/statics")),
                  str(QStringLiteral("1.0")) + str(QStringLiteral("10:20:-3"))
                      + str(QStringLiteral("1300:0:0:2:0:1:1")));
 
-        std::unique_ptr<QMimeData> terrain(mime.encode(0, TileGroup()));
+        std::unique_ptr<QMimeData> terrain(mime.encode(TileKind::Terrain, TileGroup()));
         QCOMPARE(terrain->formats(), QStringList{QStringLiteral("qx/terrain")});
-        QVERIFY(mime.hasFormat(0, terrain.get()));
-        QVERIFY(!mime.hasFormat(1, terrain.get()));
-        QVERIFY(!mime.hasFormat(1, nullptr));
+        QVERIFY(mime.hasFormat(TileKind::Terrain, terrain.get()));
+        QVERIFY(!mime.hasFormat(TileKind::Static, terrain.get()));
+        QVERIFY(!mime.hasFormat(TileKind::Static, nullptr));
     }
 
     void roundTripKeepsCellsAltitudesAndReference()
     {
         MimeMgr mime(nullptr);
-        std::unique_ptr<QMimeData> data(mime.encode(1, twoStatics()));
+        std::unique_ptr<QMimeData> data(mime.encode(TileKind::Static, twoStatics()));
         int rx = -1, ry = -1;
         qint16 rz = -1;
-        const PasteBuffer buffer = mime.decode(1, data.get(), rx, ry, rz);
+        const PasteBuffer buffer = mime.decode(TileKind::Static, data.get(), rx, ry, rz);
         QCOMPARE(rx, 10);
         QCOMPARE(ry, 20);
         QCOMPARE(rz, qint16(3));
@@ -137,7 +137,7 @@ private slots:
                                  + str(QStringLiteral("7:-1:-2:1:0:0:1"));
         int rx = 0, ry = 0;
         qint16 rz = 0;
-        const PasteBuffer buffer = mime.decodeBytes(1, bytes, rx, ry, rz);
+        const PasteBuffer buffer = mime.decodeBytes(TileKind::Static, bytes, rx, ry, rz);
         const QList<Tile> cell = buffer.at(TileGroup::key(-1, -2));
         QCOMPARE(buffer.tileCount(), 2);
         QCOMPARE(cell.size(), 2);
@@ -211,7 +211,8 @@ private slots:
         qint16 rz = 0;
         MimeMgr::Refusal refusal = MimeMgr::Refusal::Malformed;
         const PasteBuffer buffer = mime.decodeBytes(
-            1, str(QStringLiteral("1.0")) + str(QStringLiteral(" -5 : +6:-7")) + str(text), rx, ry, rz, &refusal);
+            TileKind::Static, str(QStringLiteral("1.0")) + str(QStringLiteral(" -5 : +6:-7")) + str(text), rx, ry, rz,
+            &refusal);
         QCOMPARE(refusal, MimeMgr::Refusal::None);
         QCOMPARE(QList<int>({rx, ry, int(rz)}), QList<int>({-5, 6, -7}));
         QCOMPARE(buffer.tileCount(), 1);
@@ -228,7 +229,7 @@ private slots:
         int rx = 77, ry = 78;
         qint16 rz = 79;
         MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
-        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz, &refusal).isEmpty());
+        QVERIFY(mime.decodeBytes(TileKind::Static, bytes, rx, ry, rz, &refusal).isEmpty());
         QCOMPARE(refusal, MimeMgr::Refusal::Malformed);
         QCOMPARE(rx, 77);
         QCOMPARE(ry, 78);
@@ -236,7 +237,7 @@ private slots:
 
         QMimeData data;
         data.setData(QStringLiteral("qx/statics"), bytes);
-        QVERIFY(mime.decode(1, &data, rx, ry, rz).isEmpty());
+        QVERIFY(mime.decode(TileKind::Static, &data, rx, ry, rz).isEmpty());
     }
 
     void oversizedPayloadIsRefused()
@@ -256,10 +257,11 @@ private slots:
         int rx = 0, ry = 0;
         qint16 rz = 0;
         MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
-        QVERIFY(mime.decodeBytes(1, bytes, rx, ry, rz, &refusal).isEmpty());
+        QVERIFY(mime.decodeBytes(TileKind::Static, bytes, rx, ry, rz, &refusal).isEmpty());
         QCOMPARE(refusal, MimeMgr::Refusal::TooLarge);
         QCOMPARE(mime.payloadsParsed(), qint64(0));
-        QCOMPARE(mime.decodeBytes(1, bytes.left(bytes.size() - lastSize), rx, ry, rz, &refusal).tileCount(),
+        QCOMPARE(mime.decodeBytes(TileKind::Static, bytes.left(bytes.size() - lastSize), rx, ry, rz, &refusal)
+                     .tileCount(),
                  tiles - 1);
         QCOMPARE(refusal, MimeMgr::Refusal::None);
     }
@@ -272,15 +274,17 @@ private slots:
         int rx = 0, ry = 0;
         qint16 rz = 0;
         MimeMgr::Refusal refusal = MimeMgr::Refusal::Malformed;
-        QCOMPARE(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell), rx, ry, rz, &refusal)
+        QCOMPARE(mime.decodeBytes(TileKind::Static, head + tile.repeated(MimeMgr::MaxTilesPerCell), rx, ry, rz,
+                                  &refusal)
                      .tileCount(),
                  int(MimeMgr::MaxTilesPerCell));
         QCOMPARE(refusal, MimeMgr::Refusal::None);
-        QVERIFY(mime.decodeBytes(1, head + tile.repeated(MimeMgr::MaxTilesPerCell + 1), rx, ry, rz, &refusal)
+        QVERIFY(mime.decodeBytes(TileKind::Static, head + tile.repeated(MimeMgr::MaxTilesPerCell + 1), rx, ry, rz,
+                                 &refusal)
                     .isEmpty());
         QCOMPARE(refusal, MimeMgr::Refusal::CrowdedCell);
         // Tiles of tag 0 are left out, so they do not count.
-        QCOMPARE(mime.decodeBytes(1,
+        QCOMPARE(mime.decodeBytes(TileKind::Static,
                                   head + tile.repeated(MimeMgr::MaxTilesPerCell)
                                       + str(QStringLiteral("1300:1:1:2:0:0:1")),
                                   rx, ry, rz, &refusal)
@@ -325,7 +329,7 @@ private slots:
         }
         MimeMgr mime(nullptr);
         MimeMgr::Refusal why = MimeMgr::Refusal::Malformed;
-        std::unique_ptr<QMimeData> data(mime.encode(1, group, &why));
+        std::unique_ptr<QMimeData> data(mime.encode(TileKind::Static, group, &why));
         QCOMPARE(why, refusal);
         QCOMPARE(data == nullptr, refusal != MimeMgr::Refusal::None);
         QVERIFY(!MimeMgr::refusalText(MimeMgr::Refusal::CrowdedCell).isEmpty());
@@ -333,7 +337,7 @@ private slots:
             return;
         int rx = 0, ry = 0;
         qint16 rz = 0;
-        QCOMPARE(mime.decode(1, data.get(), rx, ry, rz, &why).tileCount(), cells * tilesPerCell);
+        QCOMPARE(mime.decode(TileKind::Static, data.get(), rx, ry, rz, &why).tileCount(), cells * tilesPerCell);
         QCOMPARE(why, MimeMgr::Refusal::None);
         QCOMPARE(rz, qint16(4));
     }
@@ -343,13 +347,13 @@ private slots:
     void samePayloadIsParsedOnce()
     {
         MimeMgr mime(nullptr);
-        std::unique_ptr<QMimeData> data(mime.encode(1, twoStatics()));
+        std::unique_ptr<QMimeData> data(mime.encode(TileKind::Static, twoStatics()));
         int rx = 0, ry = 0;
         qint16 rz = 0;
-        const PasteBuffer first = mime.decode(1, data.get(), rx, ry, rz);
+        const PasteBuffer first = mime.decode(TileKind::Static, data.get(), rx, ry, rz);
         QCOMPARE(mime.payloadsParsed(), qint64(1));
         rx = ry = rz = -1;
-        const PasteBuffer again = mime.decode(1, data.get(), rx, ry, rz);
+        const PasteBuffer again = mime.decode(TileKind::Static, data.get(), rx, ry, rz);
         QCOMPARE(mime.payloadsParsed(), qint64(1));
         QCOMPARE(again.cells(), first.cells());
         QCOMPARE(QList<int>({rx, ry, int(rz)}), QList<int>({10, 20, 3}));
@@ -357,20 +361,20 @@ private slots:
         // Equal bytes from another copy are the same payload.
         const QByteArray copy(data->data(QStringLiteral("qx/statics")).constData(),
                               data->data(QStringLiteral("qx/statics")).size());
-        QCOMPARE(mime.decodeBytes(1, copy, rx, ry, rz).tileCount(), 2);
+        QCOMPARE(mime.decodeBytes(TileKind::Static, copy, rx, ry, rz).tileCount(), 2);
         QCOMPARE(mime.payloadsParsed(), qint64(1));
 
         // Another kind or other bytes are parsed, and a refusal is kept too.
         MimeMgr::Refusal refusal = MimeMgr::Refusal::None;
-        QVERIFY(mime.decodeBytes(0, copy, rx, ry, rz, &refusal).isEmpty());
+        QVERIFY(mime.decodeBytes(TileKind::Terrain, copy, rx, ry, rz, &refusal).isEmpty());
         QCOMPARE(refusal, MimeMgr::Refusal::Malformed);
         QCOMPARE(mime.payloadsParsed(), qint64(2));
-        QVERIFY(mime.decodeBytes(0, copy, rx, ry, rz, &refusal).isEmpty());
+        QVERIFY(mime.decodeBytes(TileKind::Terrain, copy, rx, ry, rz, &refusal).isEmpty());
         QCOMPARE(refusal, MimeMgr::Refusal::Malformed);
         QCOMPARE(mime.payloadsParsed(), qint64(2));
         TileGroup moved = twoStatics();
         moved.referenceZ = 4;
-        QCOMPARE(mime.decodeBytes(1, MimeMgr::encodeBytes(moved), rx, ry, rz).tileCount(), 2);
+        QCOMPARE(mime.decodeBytes(TileKind::Static, MimeMgr::encodeBytes(moved), rx, ry, rz).tileCount(), 2);
         QCOMPARE(rz, qint16(4));
         QCOMPARE(mime.payloadsParsed(), qint64(3));
     }
@@ -421,7 +425,7 @@ private slots:
         MimeMgr::Refusal why = MimeMgr::Refusal::None;
         // Processor time, so that other work on the machine does not count.
         const std::clock_t start = std::clock();
-        const PasteBuffer buffer = mime.decodeBytes(1, bytes, rx, ry, rz, &why);
+        const PasteBuffer buffer = mime.decodeBytes(TileKind::Static, bytes, rx, ry, rz, &why);
         const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         QCOMPARE(why, refusal);
         QCOMPARE(buffer.tileCount(), tiles);
@@ -431,10 +435,10 @@ private slots:
     void otherLayerTypeDecodesEmpty()
     {
         MimeMgr mime(nullptr);
-        std::unique_ptr<QMimeData> data(mime.encode(1, twoStatics()));
+        std::unique_ptr<QMimeData> data(mime.encode(TileKind::Static, twoStatics()));
         int rx = 0, ry = 0;
         qint16 rz = 0;
-        QVERIFY(mime.decode(0, data.get(), rx, ry, rz).isEmpty());
+        QVERIFY(mime.decode(TileKind::Terrain, data.get(), rx, ry, rz).isEmpty());
     }
 
     void placementAltitude_data()

@@ -8,7 +8,7 @@
 namespace {
 Tile groupTile(int id, int x, int y, int z, int hue)
 {
-    Tile t(quint16(id), quint16(hue), qint16(z), 1, nullptr);
+    Tile t(quint16(id), quint16(hue), qint16(z), TileKind::Static, nullptr);
     t.x = x;
     t.y = y;
     return t;

@@ -14,7 +14,7 @@ PaletteTile single(int id, int x = 0, int y = 0, int z = 0)
     PaletteTile e;
     e.kind = PaletteTile::SingleTile;
     e.id = id;
-    e.tileType = 1;
+    e.tileType = TileKind::Static;
     e.offsetX = x;
     e.offsetY = y;
     e.offsetZ = z;
@@ -25,7 +25,7 @@ PaletteTile composite(int kind, const QList<PaletteTile> &children)
 {
     PaletteTile e;
     e.kind = kind;
-    e.tileType = 1;
+    e.tileType = TileKind::Static;
     e.children = children;
     return e;
 }

@@ -13,7 +13,7 @@ constexpr int HalfOpaque = 10; // 4 x 4, the left two columns transparent
 constexpr int Opaque = 11;     // 4 x 4, every pixel opaque
 constexpr int NoImage = 12;
 
-PickRecord quad(int kind, int id, int drawIndex, QPoint c0, QPoint c1, QPoint c2, QPoint c3)
+PickRecord quad(TileKind kind, int id, int drawIndex, QPoint c0, QPoint c1, QPoint c2, QPoint c3)
 {
     PickRecord r;
     r.c0 = c0;
@@ -32,13 +32,13 @@ PickRecord quad(int kind, int id, int drawIndex, QPoint c0, QPoint c1, QPoint c2
 // A static's image rectangle with its top-left pixel at (left, top).
 PickRecord image(int id, int drawIndex, int left, int top)
 {
-    return quad(1, id, drawIndex, {left, top}, {left + 4, top}, {left + 4, top - 4}, {left, top - 4});
+    return quad(TileKind::Static, id, drawIndex, {left, top}, {left + 4, top}, {left + 4, top - 4}, {left, top - 4});
 }
 
 // The diamond of a flat cell whose top vertex is at (0, 0).
 PickRecord diamond(int drawIndex)
 {
-    return quad(0, 3, drawIndex, {0, 0}, {22, -22}, {0, -44}, {-22, -22});
+    return quad(TileKind::Terrain, 3, drawIndex, {0, 0}, {22, -22}, {0, -44}, {-22, -22});
 }
 
 QList<int> drawIndexes(const QList<PickRecord> &records)
@@ -128,7 +128,7 @@ private slots:
         Picker picker(&m_art);
         const QList<PickRecord> cells{diamond(0)};
         const PickRecord r = picker.pickAt({nullptr, nullptr, &cells}, Picker::CellMode, QPointF(200, 200));
-        QCOMPARE(r.kind, -1);
+        QCOMPARE(r.kind, TileKind::None);
         QCOMPARE(r.x, -1);
         QCOMPARE(r.y, -1);
         QCOMPARE(picker.pickAt({nullptr, nullptr, &cells}, Picker::CellMode, QPointF(0, -22)).x, 0);
@@ -144,7 +144,7 @@ private slots:
             = picker.pickRect({&terrain, &statics, nullptr}, Picker::TerrainAndStaticsMode, -30, 10, 30, -50);
         QCOMPARE(drawIndexes(hits), (QList<int>{0, 1, 3, 4, 5}));
         // The first listed record of a draw index is the one kept.
-        QCOMPARE(hits.at(2).kind, 0);
+        QCOMPARE(hits.at(2).kind, TileKind::Terrain);
     }
 
     void rubberBandHasNoHitLimit()

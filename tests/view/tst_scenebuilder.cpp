@@ -158,14 +158,14 @@ private slots:
         Frame frame;
         build(world, frame);
         const PickRecord terrain = frame.builder.terrainPicks().at(0);
-        QCOMPARE(terrain.kind, 0);
+        QCOMPARE(terrain.kind, TileKind::Terrain);
         QCOMPARE(terrain.id, 4);
         QCOMPARE(terrain.z, 2);
         QCOMPARE(terrain.tag, 1);
         QCOMPARE(terrain.c0, QPoint(0, 8));
         QCOMPARE(terrain.c2, QPoint(0, -36));
         const PickRecord stat = frame.builder.staticsPicks().at(0);
-        QCOMPARE(stat.kind, 1);
+        QCOMPARE(stat.kind, TileKind::Static);
         QCOMPARE(stat.id, 1300);
         QCOMPARE(QPoint(stat.x, stat.y), QPoint(6, 100));
         QCOMPARE(stat.hue, 7);
@@ -357,9 +357,9 @@ private slots:
         });
         QVERIFY(world.ok);
         PasteBuffer buffer;
-        Tile post(1301, 0, 2, 1, &world.tileData);
+        Tile post(1301, 0, 2, TileKind::Static, &world.tileData);
         buffer.insert(post);
-        Tile block(1300, 9, 0, 1, &world.tileData);
+        Tile block(1300, 9, 0, TileKind::Static, &world.tileData);
         block.x = 1;
         buffer.insert(block);
 
@@ -413,7 +413,7 @@ private slots:
         });
         QVERIFY(world.ok);
         PasteBuffer buffer;
-        buffer.insert(Tile(3, 0, 4, 0, &world.tileData));
+        buffer.insert(Tile(3, 0, 4, TileKind::Terrain, &world.tileData));
 
         Frame frame;
         ScenePreview preview;

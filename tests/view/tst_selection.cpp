@@ -11,7 +11,7 @@ public:
     static void initMain() { TestEnvironment::isolateSettings(); }
 
 private:
-    static PickRecord rec(int kind, int id, int x, int y, int z = 0, int hue = 0)
+    static PickRecord rec(TileKind kind, int id, int x, int y, int z = 0, int hue = 0)
     {
         PickRecord r;
         r.kind = kind;
@@ -29,17 +29,17 @@ private slots:
     {
         Selection s(nullptr);
         QVERIFY(s.isEmpty(Selection::Both));
-        QCOMPARE(s.add(rec(1, 100, 5, 6)), false);
-        QCOMPARE(s.add(rec(1, 100, 5, 6)), true);
-        QVERIFY(s.contains(rec(1, 100, 5, 6)));
-        QVERIFY(!s.contains(rec(1, 100, 5, 6, 1)));
-        QVERIFY(!s.contains(rec(1, 100, 5, 6, 0, 3)));
-        QVERIFY(!s.contains(rec(0, 100, 5, 6)));
+        QCOMPARE(s.add(rec(TileKind::Static, 100, 5, 6)), false);
+        QCOMPARE(s.add(rec(TileKind::Static, 100, 5, 6)), true);
+        QVERIFY(s.contains(rec(TileKind::Static, 100, 5, 6)));
+        QVERIFY(!s.contains(rec(TileKind::Static, 100, 5, 6, 1)));
+        QVERIFY(!s.contains(rec(TileKind::Static, 100, 5, 6, 0, 3)));
+        QVERIFY(!s.contains(rec(TileKind::Terrain, 100, 5, 6)));
         QVERIFY(s.isEmpty(Selection::Terrain));
         QVERIFY(!s.isEmpty(Selection::Statics));
 
         // Corners and draw index do not make another tile.
-        PickRecord moved = rec(1, 100, 5, 6);
+        PickRecord moved = rec(TileKind::Static, 100, 5, 6);
         moved.c0 = {9, 9};
         moved.drawIndex = 42;
         QVERIFY(s.contains(moved));
@@ -52,10 +52,10 @@ private slots:
     void clearFirstAndLayers()
     {
         Selection s(nullptr);
-        s.add(rec(0, 3, 1, 1));
-        s.add(rec(1, 4, 1, 1));
-        s.add(rec(1, 5, 2, 1));
-        s.add(rec(1, 6, 3, 3), true);
+        s.add(rec(TileKind::Terrain, 3, 1, 1));
+        s.add(rec(TileKind::Static, 4, 1, 1));
+        s.add(rec(TileKind::Static, 5, 2, 1));
+        s.add(rec(TileKind::Static, 6, 3, 3), true);
         QCOMPARE(s.tiles(Selection::Statics).size(), 1);
         QVERIFY(!s.isEmpty(Selection::Terrain));
         s.clear(Selection::Statics);
@@ -68,16 +68,16 @@ private slots:
     void illegalKindRejected()
     {
         Selection s(nullptr);
-        QCOMPARE(s.add(rec(2, 1, 1, 1)), false);
+        QCOMPARE(s.add(rec(TileKind(2), 1, 1, 1)), false);
         QVERIFY(s.isEmpty(Selection::Both));
-        QVERIFY(!s.contains(rec(-1, 1, 1, 1)));
+        QVERIFY(!s.contains(rec(TileKind::None, 1, 1, 1)));
     }
 
     void tilesKeepCellAndInsertionOrder()
     {
         Selection s(nullptr);
-        s.add(rec(1, 9, 70000, 2, -5, 7));
-        s.add(rec(1, 8, 70000, 2, 3));
+        s.add(rec(TileKind::Static, 9, 70000, 2, -5, 7));
+        s.add(rec(TileKind::Static, 8, 70000, 2, 3));
         const auto tiles = s.tiles(Selection::Statics);
         const quint32 key = Selection::cellKey(70000, 2);
         QCOMPARE(key, (2u << 16) | (70000u & 0xFFFF));

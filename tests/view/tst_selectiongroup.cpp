@@ -36,10 +36,10 @@ private slots:
         QCOMPARE(group.tiles.value(TileGroup::key(2, 1)).first().height, qint8(5));
 
         MimeMgr mime(f.tileData());
-        std::unique_ptr<QMimeData> data(mime.encode(1, group));
+        std::unique_ptr<QMimeData> data(mime.encode(TileKind::Static, group));
         int rx = 0, ry = 0;
         qint16 rz = 0;
-        const PasteBuffer buffer = mime.decode(1, data.get(), rx, ry, rz);
+        const PasteBuffer buffer = mime.decode(TileKind::Static, data.get(), rx, ry, rz);
         QCOMPARE(QStringLiteral("%1:%2:%3").arg(rx).arg(ry).arg(rz), QStringLiteral("10:20:3"));
         QCOMPARE(buffer.at(TileGroup::key(2, 1)).first().toText(), QStringLiteral("1301:2:1:5:1150:1:1"));
     }
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(group.referenceZ, qint16(-2));
         QCOMPARE(group.tiles.value(TileGroup::key(1, 0)).first().z, qint16(8));
         QCOMPARE(group.tiles.value(TileGroup::key(0, 0)).first().z, qint16(0));
-        QCOMPARE(group.tiles.value(TileGroup::key(1, 0)).first().kind, 0);
+        QCOMPARE(group.tiles.value(TileGroup::key(1, 0)).first().kind, TileKind::Terrain);
     }
 };
 
