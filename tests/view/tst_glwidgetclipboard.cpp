@@ -421,7 +421,7 @@ private slots:
         rig.view.selection().clear(Selection::Both);
         rig.view.selection().add(rig.staticAt(11, 20));
         std::unique_ptr<QMimeData> data(rig.view.mimeManager()->encode(
-            1, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
+            TileKind::Static, rig.view.selection().group(Selection::Statics, rig.world.facet.get(), 0)));
         rig.view.paste();
         QVERIFY(rig.view.isPasting());
 
