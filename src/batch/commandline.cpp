@@ -1,6 +1,7 @@
 #include "batch/commandline.h"
 
 #include "batch/batchcommand.h"
+#include "batch/convertcommand.h"
 #include "batch/exportradarcommand.h"
 #include "batch/facetnames.h"
 #include "batch/mergepatchescommand.h"
@@ -21,6 +22,8 @@ std::optional<int> CommandLine::run(const QStringList &arguments, WindowOptions 
             return VerifyCommand::run(arguments.mid(1));
         if (command == MergePatchesCommand::name())
             return MergePatchesCommand::run(arguments.mid(1));
+        if (command == ConvertCommand::name())
+            return ConvertCommand::run(arguments.mid(1));
     }
     return parseWindowOptions(arguments, options);
 }
@@ -31,13 +34,15 @@ std::optional<int> CommandLine::parseWindowOptions(const QStringList &arguments,
     parser.setApplicationDescription(
         QStringLiteral("Tessaron Map Editor: edits the maps of Ultima Online.\n\n"
                        "Commands that run without a window (see COMMAND --help):\n"
-                       "  %1  %2\n  %3  %4\n  %5  %6")
+                       "  %1  %2\n  %3  %4\n  %5  %6\n  %7  %8")
             .arg(ExportRadarCommand::name(), -13)
             .arg(ExportRadarCommand::summary())
             .arg(VerifyCommand::name(), -13)
             .arg(VerifyCommand::summary())
             .arg(MergePatchesCommand::name(), -13)
-            .arg(MergePatchesCommand::summary()));
+            .arg(MergePatchesCommand::summary())
+            .arg(ConvertCommand::name(), -13)
+            .arg(ConvertCommand::summary()));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption data(QStringLiteral("data"),
