@@ -160,6 +160,7 @@ bool PatchMerge::run(ProgressLine *progress)
     for (const Step &step : std::as_const(m_steps)) {
         for (const char *kind : {"map", "staidx", "statics"})
             targets << basePath(QLatin1String(kind), step.target);
+        targets << DataFolder(m_mapDir).pathFor(QStringLiteral("map%1LegacyMUL.uop").arg(step.target));
         for (const char *kind : PatchKinds)
             targets << patchPath(QLatin1String(kind), step.digit);
     }
