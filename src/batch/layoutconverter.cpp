@@ -137,7 +137,7 @@ bool LayoutConverter::run(ProgressLine *progress)
                 break;
         }
         if (ok)
-            ok = convertArt(transaction, progress);
+            ok = copyPatches(transaction) && convertArt(transaction, progress);
         if (ok && !transaction.commit())
             ok = failed(transaction);
     }
@@ -214,9 +214,14 @@ bool LayoutConverter::convertMap(const MapSize &map, SaveTransaction &transactio
         if (!source.isEmpty() && !copyAsIs(source, transaction))
             return false;
     }
-    // Patch files are looked for under these exact names.
-    const QList<int> digits = map.mapIndex == 0 ? QList<int>{0, 1} : QList<int>{map.mapIndex};
-    for (int digit : digits) {
+    return true;
+}
+
+// Every patch file once: map 0's second set and map 1 share the digit 1.
+// They are looked for under these exact names.
+bool LayoutConverter::copyPatches(SaveTransaction &transaction)
+{
+    for (int digit = 0; digit < MapCount; ++digit) {
         for (const char *kind : PatchKinds) {
             const QString source = m_mapDir + QLatin1Char('/') + numbered(kind, digit);
             if (QFileInfo(source).isFile() && !copyAsIs(source, transaction))

@@ -44,6 +44,7 @@ private:
     };
 
     bool convertMap(const MapSize &map, SaveTransaction &transaction, ProgressLine *progress);
+    bool copyPatches(SaveTransaction &transaction);
     bool copyAsIs(const QString &source, SaveTransaction &transaction);
     bool writePackage(const UopPackageWriter &package, const QString &fileName, SaveTransaction &transaction);
     bool convertArt(SaveTransaction &transaction, ProgressLine *progress);

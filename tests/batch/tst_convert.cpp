@@ -41,13 +41,13 @@ private:
         return dir + QLatin1Char('/') + QLatin1String(kind) + QString::number(digit) + QStringLiteral(".mul");
     }
 
-    // Maps 0 and 2 (map 0 over more than one package entry) with statics and
-    // patches, and art with land tiles and statics, in either layout.
+    // Maps 0 to 2 (each over more than one package entry) with statics and
+    // patches (map 0's second set and map 1 share their files), and art with land tiles and statics, in either layout.
     static bool writeWorld(const QString &dir, bool packages)
     {
         if (!GameDataFiles(dir).write())
             return false;
-        for (int mapIndex : {0, 2}) {
+        for (int mapIndex : {0, 1, 2}) {
             MapFileWriter map(BlocksWide, BlocksHigh);
             StaticsWriter statics(BlocksWide, BlocksHigh);
             for (int x = 0; x < BlocksWide * 8; ++x) {
@@ -142,6 +142,7 @@ private slots:
         QVERIFY(QDir().mkpath(source));
         QVERIFY(writeWorld(source, packages));
         const QByteArray map0 = mapReads(source, 0);
+        const QByteArray map1 = mapReads(source, 1);
         const QByteArray map2 = mapReads(source, 2);
         const QByteArray art = artReads(source, source, packages);
         QVERIFY(!map0.isEmpty());
@@ -157,7 +158,8 @@ private slots:
             QVERIFY2(result.exitCode == 0, result.err.constData());
             QVERIFY2(result.err.isEmpty(), result.err.constData());
         }
-        const QStringList expected{QStringLiteral("map0LegacyMUL.uop"), QStringLiteral("map2LegacyMUL.uop"),
+        const QStringList expected{QStringLiteral("map0LegacyMUL.uop"), QStringLiteral("map1LegacyMUL.uop"),
+                                   QStringLiteral("map2LegacyMUL.uop"),
                                    QStringLiteral("artLegacyMUL.uop")};
         const QString packageFolder = packages ? back : middle;
         const QString classicFolder = packages ? middle : back;
@@ -165,17 +167,18 @@ private slots:
             QVERIFY2(fileNames(packageFolder).contains(name), qPrintable(name));
         for (const char *name : {"map0.mul", "map2.mul", "art.mul", "artidx.mul"})
             QVERIFY(!fileNames(packageFolder).contains(QLatin1String(name)));
-        for (const char *name : {"map0.mul", "map2.mul", "art.mul", "artidx.mul", "staidx2.mul", "stadifi0.mul"})
+        for (const char *name : {"map0.mul", "map1.mul", "map2.mul", "art.mul", "artidx.mul", "staidx2.mul", "stadifi1.mul"})
             QVERIFY2(fileNames(classicFolder).contains(QLatin1String(name)), name);
 
         for (const QString &folder : {middle, back}) {
             QCOMPARE(mapReads(folder, 0), map0);
+            QCOMPARE(mapReads(folder, 1), map1);
             QCOMPARE(mapReads(folder, 2), map2);
             QCOMPARE(artReads(source, folder, folder == packageFolder), art);
         }
         if (!packages) {
             // Classic files come back byte for byte.
-            for (const char *name : {"map0.mul", "map2.mul", "statics0.mul", "mapdif2.mul"}) {
+            for (const char *name : {"map0.mul", "map1.mul", "map2.mul", "statics0.mul", "mapdif1.mul"}) {
                 QFile before(source + QLatin1Char('/') + QLatin1String(name));
                 QFile after(back + QLatin1Char('/') + QLatin1String(name));
                 QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
