@@ -14,8 +14,9 @@ int ConvertCommand::run(const QStringList &arguments)
         QStringLiteral("tessaron convert --data DIR --to uop|mul OUTDIR: ") + summary() + QStringLiteral(
         ".\nWrites the terrain of every map as mapNLegacyMUL.uop (uop) or mapN.mul (mul) and the art as "
         "artLegacyMUL.uop or artidx.mul with art.mul into OUTDIR, which must not be the data folder. "
-        "Statics and patch files, which have one layout only, are copied as they are. The files are "
-        "written beside their targets and renamed into place together once all are complete."));
+        "Statics, patch files and the other game files, which have one layout only, are copied as they "
+        "are. The files are written beside their targets and renamed into place together once all are "
+        "complete."));
     parser.addHelpOption();
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The folder of the game files."),
                                   QStringLiteral("dir"));

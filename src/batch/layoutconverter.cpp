@@ -105,6 +105,13 @@ bool LayoutConverter::plan()
             m_artData = locations.artMul;
         }
     }
+    // Files with one layout only, copied so the new folder is a whole data set.
+    m_otherFiles.clear();
+    for (const QString &path : {locations.tileDataMul, locations.huesMul, locations.radarCol, locations.texIdx,
+                                locations.texMapsMul, locations.multiIdx, locations.multiMul}) {
+        if (QFileInfo(path).isFile())
+            m_otherFiles << path;
+    }
     const bool hasArt = !m_artPackage.isEmpty() || !m_artData.isEmpty();
     if (hasArt)
         m_workUnits += Art::EntryCount;
@@ -138,6 +145,10 @@ bool LayoutConverter::run(ProgressLine *progress)
         }
         if (ok)
             ok = copyPatches(transaction) && convertArt(transaction, progress);
+        for (const QString &path : std::as_const(m_otherFiles)) {
+            if (ok)
+                ok = copyAsIs(path, transaction);
+        }
         if (ok && !transaction.commit())
             ok = failed(transaction);
     }

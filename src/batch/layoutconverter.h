@@ -11,9 +11,10 @@ class UopPackageWriter;
 
 // Writes a data folder's maps and art in the other layout into another
 // folder: the terrain of every map as mapNLegacyMUL.uop or mapN.mul, and
-// art as artLegacyMUL.uop or artidx.mul with art.mul. Statics and patch
-// files have one layout only and are copied as they are, so each map is
-// complete in the new folder. Whatever layout the source holds is read; the
+// art as artLegacyMUL.uop or artidx.mul with art.mul. Statics, patch files
+// and the other game files the editor reads (tile data, hues, radar colours,
+// textures, multis) are copied as they are, so the new folder is a whole
+// data set. Whatever layout the source holds is read; the
 // files are written beside their targets and renamed into place together
 // once all are complete.
 class LayoutConverter
@@ -62,6 +63,7 @@ private:
     QString m_artIndex;
     QString m_artData;
     QString m_artPackage;
+    QStringList m_otherFiles;
     qint64 m_workUnits = 0;
     qint64 m_done = 0;
     QString m_error;

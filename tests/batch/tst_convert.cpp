@@ -150,6 +150,10 @@ private slots:
         // Each missing image reads as one byte: some are there.
         QVERIFY(art.size() > 2 * Art::StaticBase);
 
+        // The summary of the problems verify finds (ids without art here).
+        const QByteArray verified =
+            run({QStringLiteral("verify"), QStringLiteral("--data"), source}).out.trimmed().split('\n').constLast();
+        QVERIFY2(verified.contains("blocks read"), verified.constData());
         const QString there = packages ? QStringLiteral("mul") : QStringLiteral("uop");
         const QString home = packages ? QStringLiteral("uop") : QStringLiteral("mul");
         for (const auto &[from, to, layout] : {std::tuple{source, middle, there}, std::tuple{middle, back, home}}) {
@@ -157,6 +161,10 @@ private slots:
             QVERIFY(!result.crashed);
             QVERIFY2(result.exitCode == 0, result.err.constData());
             QVERIFY2(result.err.isEmpty(), result.err.constData());
+            // A whole data set: the world checks alike from the new folder.
+            const BatchRun check = run({QStringLiteral("verify"), QStringLiteral("--data"), to});
+            QVERIFY2(check.err.isEmpty(), check.err.constData());
+            QCOMPARE(check.out.trimmed().split('\n').constLast(), verified);
         }
         const QStringList expected{QStringLiteral("map0LegacyMUL.uop"), QStringLiteral("map1LegacyMUL.uop"),
                                    QStringLiteral("map2LegacyMUL.uop"),
