@@ -132,8 +132,10 @@ bool LayoutConverter::run(ProgressLine *progress)
 {
     m_done = 0;
     m_report.clear();
+    // Only the folder itself is made (its parent must exist), so a failure
+    // can take it away again.
     const bool createdFolder = !QFileInfo::exists(m_outDir);
-    if (createdFolder && !QDir().mkpath(m_outDir))
+    if (createdFolder && !QDir().mkdir(m_outDir))
         return fail(m_outDir, QStringLiteral("cannot be created"));
     bool ok = true;
     {
