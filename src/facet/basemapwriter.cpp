@@ -30,6 +30,7 @@ BaseMapWriter::BaseMapWriter(BaseMap &source, SaveTransaction &transaction, QFil
     , m_transaction(transaction)
     , m_out(out)
     , m_totalBlocks(totalBlocks)
+    , m_mapIndex(source.mapIndex())
 {
     if (m_source.isPackage())
         m_ok = start(edited);
@@ -179,7 +180,7 @@ bool BaseMapWriter::finish()
             put<qint64>(table, at, entry.dataOffset);
             put<qint32>(table, at + 12, entry.length);
             put<qint32>(table, at + 16, entry.length);
-            put<quint64>(table, at + 20, UopPackage::hashName(BaseMap::entryName(m_source.mapIndex(), int(e))));
+            put<quint64>(table, at + 20, UopPackage::hashName(BaseMap::entryName(m_mapIndex, int(e))));
             put<quint32>(table, at + 28, entry.checksum);
         }
         if (!m_transaction.writeAt(m_out, m_tables[t], table))

@@ -22,6 +22,10 @@ public:
     BaseMapWriter(BaseMap &source, SaveTransaction &transaction, QFile *out, int totalBlocks,
                   const QList<int> &edited);
 
+    // Names a package's entries after map mapIndex instead of the source's,
+    // for a copy of one map written as another.
+    void setMapIndex(int mapIndex) { m_mapIndex = mapIndex; }
+
     bool copy(int first, int count);
     bool write(const QByteArray &block);
     // Ends the file; false when anything failed (the transaction knows why).
@@ -45,6 +49,7 @@ private:
     SaveTransaction &m_transaction;
     QFile *m_out;
     int m_totalBlocks;
+    int m_mapIndex;
     bool m_ok = true;
     // Package layout: the tables' positions and every entry's place and checksum.
     QList<qint64> m_tables;

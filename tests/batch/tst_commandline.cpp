@@ -30,6 +30,12 @@ private slots:
         QTest::newRow("export-radar --help")
             << QStringList{QStringLiteral("export-radar"), QStringLiteral("--help")}
             << QStringLiteral("--region <x,y,w,h>");
+        QTest::newRow("merge-patches --help")
+            << QStringList{QStringLiteral("merge-patches"), QStringLiteral("--help")} << QStringLiteral("--map <n>");
+        QTest::newRow("convert --help") << QStringList{QStringLiteral("convert"), QStringLiteral("--help")}
+                                        << QStringLiteral("--to <layout>");
+        QTest::newRow("help lists new commands") << QStringList{QStringLiteral("--help")}
+                                                 << QStringLiteral("merge-patches");
     }
 
     void helpAndVersion()
