@@ -73,12 +73,18 @@ void Tile::copyTileData(const TileData *tileData)
 {
     if (!tileData || (kind != 0 && kind != 1))
         return;
-    const TileInfo info = kind == 0 ? tileData->land(id) : tileData->item(id);
+    const TileInfo &info = kind == 0 ? tileData->land(id) : tileData->item(id);
     // Every flag the editor draws or sorts by lies in the low half.
     flags = quint32(info.flags);
     height = info.height;
-    name = info.name;
     texture = info.texture;
+}
+
+QString Tile::name(const TileData *tileData) const
+{
+    if (!tileData || (kind != 0 && kind != 1))
+        return {};
+    return kind == 0 ? tileData->land(id).name : tileData->item(id).name;
 }
 
 QString Tile::toText() const

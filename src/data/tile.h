@@ -6,9 +6,11 @@
 class TileData;
 
 // One thing on the map: the terrain of a cell (kind 0) or one static standing
-// in it (kind 1). A plain value carrying a copy of its tile data so drawing
-// and sorting never look the tile data up again. Undo and the clipboard pass
-// tiles around in the text form id:x:y:z:hue:tag:kind.
+// in it (kind 1). A plain value carrying a copy of the tile data that drawing
+// and sorting use, so they never look it up again; the name, needed only to
+// show it, stays in the tile data, which keeps the value free of allocations.
+// Undo and the clipboard pass tiles around in the text form
+// id:x:y:z:hue:tag:kind.
 class Tile
 {
 public:
@@ -26,6 +28,8 @@ public:
 
     bool isNoDraw() const;
     bool isInvisible() const;
+    // The tile data's name of the id; empty for other kinds.
+    QString name(const TileData *tileData) const;
 
     qint32 order = 0;
     qint32 kind = 0;
@@ -35,7 +39,6 @@ public:
     qint16 tag = 1;
     quint32 flags = 0;
     qint8 height = 0;
-    QString name;
     quint16 texture = 0;
     qint32 x = 0;
     qint32 y = 0;
