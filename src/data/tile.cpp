@@ -42,8 +42,6 @@ int bias(const Tile &t)
 
 }
 
-Tile::Tile() = default;
-
 Tile::Tile(quint16 id, quint16 hue, qint16 z, int kind, const TileData *tileData)
     : kind(kind)
     , id(id)

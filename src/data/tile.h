@@ -14,7 +14,7 @@ class TileData;
 class Tile
 {
 public:
-    Tile();
+    Tile() = default;
     Tile(quint16 id, quint16 hue, qint16 z, int kind, const TileData *tileData);
     Tile(const TileData *tileData, const QString &text);
 

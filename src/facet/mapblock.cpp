@@ -72,9 +72,13 @@ MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &ma
     // Records are distinct in draw order (each has its own record index), so
     // one sort per cell gives the order that inserting them one by one after
     // their equals would, in O(n log n) instead of O(n^2) for a crowded cell.
+    // Cells with fewer than two statics are left alone: asking an empty list
+    // for its elements to sort would allocate it.
     for (auto &column : m_statics) {
-        for (QList<Tile> &cellStatics : column)
-            std::sort(cellStatics.begin(), cellStatics.end(), Tile::lessThan);
+        for (QList<Tile> &cellStatics : column) {
+            if (cellStatics.size() > 1)
+                std::sort(cellStatics.begin(), cellStatics.end(), Tile::lessThan);
+        }
     }
 }
 
