@@ -708,12 +708,15 @@ bool Facet::fullSaveStatics(int set)
         return ok;
     };
 
+    indexChunk.reserve(qsizetype(IndexRun) * IndexRecordBytes);
     for (int b = 0; b < total; ++b) {
-        showProgress(b, b == 0);
+        // Progress is looked at once per run of index records: a run takes
+        // far less than the tenth of a second between updates.
         if (b % IndexRun == 0) {
+            showProgress(b, b == 0);
             if (!transaction.write(indexOut, indexChunk))
                 return reportFailure(transaction);
-            indexChunk.clear();
+            indexChunk.resize(0);
             baseIndex = readAt(m_staidx, qint64(b) * IndexRecordBytes,
                                qint64(std::min(IndexRun, total - b)) * IndexRecordBytes);
         }

@@ -34,8 +34,8 @@ class Facet : public QObject
     Q_OBJECT
 
 public:
-    // Enough for every block a full-screen view at its smallest zoom and a
-    // radar sweep need, so neither reads a block twice per pass.
+    // Enough for every block a full-screen view at its smallest zoom needs,
+    // so it reads no block twice per pass; a radar sweep reads past the cache.
     static constexpr qint64 DefaultCacheBudget = 64 * 1024 * 1024;
 
     Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *radarColors,
