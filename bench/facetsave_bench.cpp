@@ -1,7 +1,9 @@
 // Times a full save of a full-size map 0 (7168 x 4096 cells, statics on every
 // tenth cell) after one terrain edit and one static edit, against copying the
-// same three files with cp in the same run, and reports how much the
-// process's peak memory grew during the save.
+// same three files with cp (and cp + sync) in the same run. Rounds alternate
+// copies and saves, so a machine busy with other work slows both alike; the
+// ratios printed are the medians of the rounds'. Also reports how much the
+// process's peak memory grew during the first save.
 
 #include "data/tile.h"
 #include "data/tiledata.h"
@@ -16,11 +18,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int BlockWidth = 896;
+constexpr int Rounds = 5;
 constexpr int BlockHeight = 512;
 
 // A field of /proc/self/status in kB, or -1.
@@ -80,6 +84,12 @@ double copyFiles(const QString &dir, const QString &target, bool sync)
     return timer.nsecsElapsed() / 1e6;
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,45 +105,49 @@ int main(int argc, char **argv)
                          + QFileInfo(dir.filePath(QStringLiteral("statics0.mul"))).size();
 
     const QString copies = dir.filePath(QStringLiteral("copies"));
-    const double copyBefore = copyFiles(dir.path(), copies, false);
-    const double copySyncBefore = copyFiles(dir.path(), copies, true);
-
     TileData tileData;
     Facet facet(dir.path(), 0, &tileData, nullptr);
-    Tile land(77, 0, 5, TileKind::Terrain, &tileData);
-    land.x = 3000;
-    land.y = 2000;
-    Tile item(0x0500, 0, 10, TileKind::Static, &tileData);
-    item.x = 5000;
-    item.y = 1000;
-    facet.placeTile(land.x, land.y, land, 0);
-    facet.placeTile(item.x, item.y, item, 0);
-
-    const bool peakReset = resetPeak();
-    const qint64 rssBefore = statusKb("VmRSS");
-    const qint64 peakBefore = statusKb("VmHWM");
     QElapsedTimer timer;
     double mapPart = 0;
     QObject::connect(&facet, &Facet::startSta, &facet, [&]() { mapPart = timer.nsecsElapsed() / 1e6; });
-    timer.start();
-    const bool saved = facet.save(0);
-    const double save = timer.nsecsElapsed() / 1e6;
-    const qint64 peakAfter = statusKb("VmHWM");
 
-    const double copyAfter = copyFiles(dir.path(), copies, false);
-    const double copySyncAfter = copyFiles(dir.path(), copies, true);
-    const double copy = (copyBefore + copyAfter) / 2;
-    const double copySync = (copySyncBefore + copySyncAfter) / 2;
-    const qint64 growth = peakAfter - (peakReset ? rssBefore : peakBefore);
+    QList<double> toCopy;
+    QList<double> toCopySync;
+    qint64 growth = 0;
+    bool peakReset = false;
+    bool saved = true;
+    for (int round = 0; round < Rounds && saved; ++round) {
+        const double copy = copyFiles(dir.path(), copies, false);
+        const double copySync = copyFiles(dir.path(), copies, true);
+        Tile land(quint16(77 + round), 0, 5, TileKind::Terrain, &tileData);
+        land.x = 3000;
+        land.y = 2000;
+        Tile item(quint16(0x0500 + round), 0, 10, TileKind::Static, &tileData);
+        item.x = 5000;
+        item.y = 1000;
+        facet.placeTile(land.x, land.y, land, 0);
+        facet.placeTile(item.x, item.y, item, 0);
+
+        if (round == 0)
+            peakReset = resetPeak();
+        const qint64 rssBefore = statusKb("VmRSS");
+        const qint64 peakBefore = statusKb("VmHWM");
+        timer.start();
+        saved = facet.save(0);
+        const double save = timer.nsecsElapsed() / 1e6;
+        if (round == 0)
+            growth = statusKb("VmHWM") - (peakReset ? rssBefore : peakBefore);
+        toCopy << save / copy;
+        toCopySync << save / copySync;
+        std::printf("round %d: full save %.0f ms (%s; map file %.0f ms, statics files %.0f ms), cp %.0f ms, "
+                    "cp + sync %.0f ms\n",
+                    round + 1, save, saved ? "saved" : "FAILED", mapPart, save - mapPart, copy, copySync);
+    }
 
     std::printf("files: %.1f MB (map0.mul, staidx0.mul, statics0.mul)\n", bytes / 1e6);
-    std::printf("full save: %.0f ms (%s; map file %.0f ms, statics files %.0f ms)\n", save,
-                saved ? "saved" : "FAILED", mapPart, save - mapPart);
-    std::printf("cp: %.0f ms, %.0f ms (mean %.0f ms)\n", copyBefore, copyAfter, copy);
-    std::printf("cp + sync: %.0f ms, %.0f ms (mean %.0f ms)\n", copySyncBefore, copySyncAfter, copySync);
-    std::printf("ratio save / cp: %.2f (target <= 1.5)\n", save / copy);
-    std::printf("ratio save / (cp + sync): %.2f\n", save / copySync);
-    std::printf("peak memory growth during the save: %lld kB (%s; target < 65536 kB)\n", growth,
+    std::printf("median ratio save / cp: %.2f\n", median(toCopy));
+    std::printf("median ratio save / (cp + sync): %.2f (target 1.3)\n", median(toCopySync));
+    std::printf("peak memory growth during the first save: %lld kB (%s; target < 65536 kB)\n", growth,
                 peakReset ? "peak reset before the save" : "peak before vs after");
     return saved ? 0 : 1;
 }

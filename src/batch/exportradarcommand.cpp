@@ -14,8 +14,8 @@
 #include <algorithm>
 
 namespace {
-// Rows of cells built at a time: whole blocks, so each block is read once.
-constexpr int BandRows = 64;
+// Columns of cells built at a time: whole blocks, so each block is read once.
+constexpr int StripColumns = 64;
 
 bool parseRegion(const QString &text, QRect &region)
 {
@@ -44,19 +44,21 @@ QImage ExportRadarCommand::render(Facet *facet, int patchSet, const QRect &regio
     QImage picture(region.width() * scale, region.height() * scale, QImage::Format_RGB32);
     if (picture.isNull())
         return picture;
-    ProgressLine progress(progressLabel, region.height());
-    for (int top = region.top(); top <= region.bottom(); top += BandRows) {
-        const int rows = std::min(BandRows, region.bottom() + 1 - top);
-        radar.moveTo(region.left(), top);
-        radar.rebuild(QSize(region.width() * scale, rows * scale));
-        const QImage &band = radar.image();
-        const int y0 = (top - region.top()) * scale;
-        for (int y = 0; y < band.height(); ++y) {
-            const QRgb *from = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-            std::transform(from, from + band.width(), reinterpret_cast<QRgb *>(picture.scanLine(y0 + y)),
+    ProgressLine progress(progressLabel, region.width());
+    // Strips of whole block columns from top to bottom: the blocks of a
+    // column lie together in the files, so they are read in runs.
+    for (int left = region.left(); left <= region.right(); left += StripColumns) {
+        const int columns = std::min(StripColumns, region.right() + 1 - left);
+        radar.moveTo(left, region.top());
+        radar.rebuild(QSize(columns * scale, region.height() * scale));
+        const QImage &strip = radar.image();
+        const int x0 = (left - region.left()) * scale;
+        for (int y = 0; y < strip.height(); ++y) {
+            const QRgb *from = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
+            std::transform(from, from + strip.width(), reinterpret_cast<QRgb *>(picture.scanLine(y)) + x0,
                            [](QRgb pixel) { return pixel | 0xFF000000u; });
         }
-        progress.advance(top + rows - region.top());
+        progress.advance(left + columns - region.left());
     }
     return picture;
 }

@@ -42,8 +42,6 @@ int bias(const Tile &t)
 
 }
 
-Tile::Tile() = default;
-
 Tile::Tile(quint16 id, quint16 hue, qint16 z, TileKind kind, const TileData *tileData)
     : kind(kind)
     , id(id)
@@ -73,12 +71,18 @@ void Tile::copyTileData(const TileData *tileData)
 {
     if (!tileData || (kind != TileKind::Terrain && kind != TileKind::Static))
         return;
-    const TileInfo info = kind == TileKind::Terrain ? tileData->land(id) : tileData->item(id);
+    const TileInfo &info = kind == TileKind::Terrain ? tileData->land(id) : tileData->item(id);
     // Every flag the editor draws or sorts by lies in the low half.
     flags = quint32(info.flags);
     height = info.height;
-    name = info.name;
     texture = info.texture;
+}
+
+QString Tile::name(const TileData *tileData) const
+{
+    if (!tileData || (kind != TileKind::Terrain && kind != TileKind::Static))
+        return {};
+    return kind == TileKind::Terrain ? tileData->land(id).name : tileData->item(id).name;
 }
 
 QString Tile::toText() const

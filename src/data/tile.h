@@ -8,13 +8,15 @@
 class TileData;
 
 // One thing on the map: the terrain of a cell or one static standing in it,
-// as its kind says. A plain value carrying a copy of its tile data so drawing
-// and sorting never look the tile data up again. Undo and the clipboard pass
-// tiles around in the text form id:x:y:z:hue:tag:kind.
+// as its kind says. A plain value carrying a copy of the tile data that drawing
+// and sorting use, so they never look it up again; the name, needed only to
+// show it, stays in the tile data, which keeps the value free of allocations.
+// Undo and the clipboard pass tiles around in the text form
+// id:x:y:z:hue:tag:kind.
 class Tile
 {
 public:
-    Tile();
+    Tile() = default;
     Tile(quint16 id, quint16 hue, qint16 z, TileKind kind, const TileData *tileData);
     Tile(const TileData *tileData, const QString &text);
 
@@ -28,6 +30,8 @@ public:
 
     bool isNoDraw() const;
     bool isInvisible() const;
+    // The tile data's name of the id; empty for other kinds.
+    QString name(const TileData *tileData) const;
 
     qint32 order = 0;
     TileKind kind = TileKind::Terrain;
@@ -37,7 +41,6 @@ public:
     qint16 tag = 1;
     quint32 flags = 0;
     qint8 height = 0;
-    QString name;
     quint16 texture = 0;
     qint32 x = 0;
     qint32 y = 0;

@@ -10,6 +10,8 @@ constexpr int RecordsPerBlock = 32;
 constexpr int HeaderSize = 4;
 constexpr int NameSize = 20;
 constexpr int ItemCounts[] = {0x4000, 0x8000, 0x10000};
+// What an id outside the tables reads as.
+const TileInfo noTileInfo;
 
 // Where the fields of a layout's records lie.
 struct RecordLayout {
@@ -132,16 +134,16 @@ bool TileData::isKnownItem(const TileData *tileData, int id)
     return tileData ? tileData->knowsItem(id) : id >= 0 && id < ClassicItemCount;
 }
 
-TileInfo TileData::land(int id) const
+const TileInfo &TileData::land(int id) const
 {
     if (id < 0 || id >= m_land.size())
-        return TileInfo();
+        return noTileInfo;
     return m_land.at(id);
 }
 
-TileInfo TileData::item(int id) const
+const TileInfo &TileData::item(int id) const
 {
     if (id < 0 || id >= m_items.size())
-        return TileInfo();
+        return noTileInfo;
     return m_items.at(id);
 }

@@ -35,8 +35,9 @@ public:
     static std::optional<Format> formatOfSize(qint64 size);
 
     bool load(const QString &path);
-    TileInfo land(int id) const;
-    TileInfo item(int id) const;
+    // References into the tables, valid until the next load().
+    const TileInfo &land(int id) const;
+    const TileInfo &item(int id) const;
     bool isLoaded() const { return m_loaded; }
     Format format() const { return m_format; }
     // Item ids 0 to itemCount() - 1 have records.

@@ -95,6 +95,7 @@ bool BaseMap::reopen(QString *error)
 bool BaseMap::openFound()
 {
     m_file.close();
+    m_ahead.reset();
     m_package.close();
     m_entries.clear();
     m_packageBlocks = 0;
@@ -184,7 +185,7 @@ QByteArray BaseMap::block(int number)
     if (!m_isPackage) {
         // A short last block reads as far as the file goes.
         if (m_file.isOpen() && offset >= 0 && offset < m_fileSize)
-            bytes = readAt(m_file, offset, std::min<qint64>(BlockBytes, m_fileSize - offset));
+            bytes = m_ahead.read(m_file, m_fileSize, offset, std::min<qint64>(BlockBytes, m_fileSize - offset));
     } else if (m_package.isOpen() && offset >= 0 && offset + BlockBytes <= size()
                && !readClassic(offset, BlockBytes, bytes)) {
         bytes.clear();

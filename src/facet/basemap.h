@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/readahead.h"
 #include "data/uoppackage.h"
 
 #include <QByteArray>
@@ -34,6 +35,8 @@ public:
     // Up to BlockBytes bytes of a block; fewer (and a line on standard output)
     // when the file does not hold all of it.
     QByteArray block(int number);
+    // Forgets the blocks read ahead, so later reads see the file as it is now.
+    void dropReadAhead() { m_ahead.reset(); }
     // length bytes from offset of the classic layout; bytes the file does not
     // hold are zeros.
     bool readClassic(qint64 offset, qint64 length, QByteArray &out);
@@ -60,6 +63,8 @@ private:
     // The classic file's size when opened: a save replaces the file, never
     // changes it in place.
     qint64 m_fileSize = 0;
+    // Blocks of a map column lie together: a walk down it reads them in runs.
+    ReadAhead m_ahead{qint64(32) * BlockBytes};
     UopPackage m_package;
     QList<quint64> m_entries;
     qint64 m_packageBlocks = 0;

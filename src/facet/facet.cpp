@@ -233,8 +233,19 @@ QByteArray Facet::baseStaticsBytes(int blockNumber)
         printLine(QStringLiteral("facet get static failed"));
         return {};
     }
-    return recordRange(m_statics, m_staticsSize, int32At(*records, at), int32At(*records, at + 4),
-                       QStringLiteral("facet get static stamul failed"));
+    const qint32 offset = int32At(*records, at);
+    const qint32 length = int32At(*records, at + 4);
+    if (!hasStatics(offset, length))
+        return {};
+    const QString failure = QStringLiteral("facet get static stamul failed");
+    if (offset < 0 || qint64(offset) + length > m_staticsSize) {
+        printLine(failure);
+        return {};
+    }
+    QByteArray bytes = m_staticsAhead.read(m_statics, m_staticsSize, offset, length);
+    if (bytes.size() < length)
+        printLine(failure);
+    return bytes;
 }
 
 QByteArray Facet::patchMapBytes(PatchSet &patchSet, int record)
@@ -357,7 +368,15 @@ void Facet::evict(int set)
         delete entry->block;
         patchSet.cache.erase(entry);
         it = patchSet.recent.erase(it);
+        dropReadAhead();
     }
+}
+
+// A block that left the cache is read from the files again, as they are then.
+void Facet::dropReadAhead()
+{
+    m_baseMap.dropReadAhead();
+    m_staticsAhead.reset();
 }
 
 // Edits change what a cached block holds: its share of the budget follows.
@@ -398,6 +417,7 @@ bool Facet::spill(MapBlock *block, int set)
 // edits stay (and may try to spill again later).
 void Facet::dropCache(int set, bool keepDirty)
 {
+    dropReadAhead();
     PatchSet &patchSet = m_sets[set];
     for (auto it = patchSet.cache.begin(); it != patchSet.cache.end();) {
         if (keepDirty && (it->block->isMapDirty() || it->block->isStaticsDirty())) {
@@ -495,8 +515,30 @@ quint32 Facet::radarColor(int x, int y, int set)
     MapBlock *cells = block(x, y, set);
     if (!cells)
         return 0;
-    const Tile &top = cells->topAt(x, y);
-    const int index = top.kind == TileKind::Terrain ? top.id : top.id + 0x4000;
+    return radarArgb(MapBlock::radarIndex(cells->topAt(x, y)));
+}
+
+bool Facet::blockRadarColors(int x, int y, int set, quint32 (&colors)[64])
+{
+    if (!hasSet(set) || !inside(x, y))
+        return false;
+    const int number = (x / 8) * m_blockHeight + y / 8;
+    const auto cached = m_sets[set].cache.constFind(number);
+    if (cached != m_sets[set].cache.cend()) {
+        for (int i = 0; i < 64; ++i)
+            colors[i] = radarArgb(MapBlock::radarIndex(cached->block->topAt(i % 8, i / 8)));
+        return true;
+    }
+    int indexes[64];
+    MapBlock::topIndexes(mapBytes(number, set), staticsBytes(number, set), m_tileData, indexes);
+    for (int i = 0; i < 64; ++i)
+        colors[i] = radarArgb(indexes[i]);
+    return true;
+}
+
+// A radar colour entry as drawn: 5-bit channels times 8 behind an alpha of 0xFE.
+quint32 Facet::radarArgb(int index) const
+{
     const quint32 c = m_radarColors ? m_radarColors->color(index) : 0;
     return (0xFEu << 24) | (((c >> 10) & 0x1F) << 19) | (((c >> 5) & 0x1F) << 11) | ((c & 0x1F) << 3);
 }
@@ -666,12 +708,15 @@ bool Facet::fullSaveStatics(int set)
         return ok;
     };
 
+    indexChunk.reserve(qsizetype(IndexRun) * IndexRecordBytes);
     for (int b = 0; b < total; ++b) {
-        showProgress(b, b == 0);
+        // Progress is looked at once per run of index records: a run takes
+        // far less than the tenth of a second between updates.
         if (b % IndexRun == 0) {
+            showProgress(b, b == 0);
             if (!transaction.write(indexOut, indexChunk))
                 return reportFailure(transaction);
-            indexChunk.clear();
+            indexChunk.resize(0);
             baseIndex = readAt(m_staidx, qint64(b) * IndexRecordBytes,
                                qint64(std::min(IndexRun, total - b)) * IndexRecordBytes);
         }
@@ -712,6 +757,7 @@ bool Facet::fullSaveStatics(int set)
     reopen(m_statics);
     m_staticsSize = m_statics.size();
     m_indexChunks.clear();
+    m_staticsAhead.reset();
     patchSet.modifiedStatics.clear();
     for (CacheEntry &entry : patchSet.cache)
         entry.block->setStaticsClean();

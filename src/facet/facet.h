@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/readahead.h"
 #include "facet/basemap.h"
 #include "facet/spillfolder.h"
 
@@ -33,8 +34,8 @@ class Facet : public QObject
     Q_OBJECT
 
 public:
-    // Enough for every block a full-screen view at its smallest zoom and a
-    // radar sweep need, so neither reads a block twice per pass.
+    // Enough for every block a full-screen view at its smallest zoom needs,
+    // so it reads no block twice per pass; a radar sweep reads past the cache.
     static constexpr qint64 DefaultCacheBudget = 64 * 1024 * 1024;
 
     Facet(const QString &mapDir, int mapIndex, TileData *tileData, RadarCol *radarColors,
@@ -63,6 +64,12 @@ public:
     bool placeTile(int x, int y, const Tile &tile, int set);
     bool removeTile(int x, int y, const Tile &tile, int set);
     quint32 radarColor(int x, int y, int set);
+    // The radar colours of the 64 cells of the block holding cell (x, y),
+    // cell (x0 + i, y0 + j) at j * 8 + i; false outside the facet. A block
+    // that is not cached is read but not built or cached, so a radar sweep
+    // costs little more than reading the files and leaves the cache to the
+    // views.
+    bool blockRadarColors(int x, int y, int set, quint32 (&colors)[64]);
 
     bool isModified(int set) const;
     void discardEdits(int set);
@@ -110,6 +117,7 @@ private:
     };
 
     bool hasSet(int set) const;
+    quint32 radarArgb(int index) const;
     bool inside(int x, int y) const;
     QString baseName(const QString &kind) const;
     QString patchName(const QString &kind, int set) const;
@@ -128,6 +136,7 @@ private:
     QByteArray editedStaticsBytes(int blockNumber, int set);
 
     void evict(int set);
+    void dropReadAhead();
     void recount(int blockNumber, int set);
     bool spill(MapBlock *block, int set);
     void dropCache(int set, bool keepDirty);
@@ -153,6 +162,8 @@ private:
     qint64 m_staticsSize = 0;
     // Chunks of the statics index by chunk number, read on first use.
     QHash<int, QByteArray> m_indexChunks;
+    // The statics of neighbouring blocks mostly follow each other.
+    ReadAhead m_staticsAhead{16 * 1024};
     PatchSet m_sets[2];
     SpillFolder m_spill;
     int m_blockWidth = -1;

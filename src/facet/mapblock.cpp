@@ -29,38 +29,96 @@ MapBlock::MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &ma
     const uchar *cell = map + 4;
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x, cell += 3) {
-            Tile tile(qFromLittleEndian<quint16>(cell), 0, qint8(cell[2]), TileKind::Terrain, tileData);
+            Tile &tile = m_terrain[x][y];
+            tile = Tile(qFromLittleEndian<quint16>(cell), 0, qint8(cell[2]), TileKind::Terrain, tileData);
             tile.x = originX + x;
             tile.y = originY + y;
-            m_terrain[x][y] = tile;
             m_top[x][y] = tile;
         }
     }
 
-    const auto *record = reinterpret_cast<const uchar *>(staticsBytes.constData());
-    const int records = int(staticsBytes.size() / StaticRecordBytes);
-    for (int i = 0; i < records; ++i, record += StaticRecordBytes) {
-        const int x = qint8(record[2]);
-        const int y = qint8(record[3]);
+    const auto *records = reinterpret_cast<const uchar *>(staticsBytes.constData());
+    const int recordCount = int(staticsBytes.size() / StaticRecordBytes);
+    // Each cell's list is sized once, so a block costs one allocation per
+    // cell holding statics.
+    int perCell[8][8] = {};
+    for (int i = 0; i < recordCount; ++i) {
+        const uchar *record = records + qsizetype(i) * StaticRecordBytes;
+        if (record[2] < 8 && record[3] < 8)
+            ++perCell[record[2]][record[3]];
+    }
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            if (perCell[x][y] > 0)
+                m_statics[x][y].reserve(perCell[x][y]);
+        }
+    }
+    for (int i = 0; i < recordCount; ++i) {
+        const uchar *record = records + qsizetype(i) * StaticRecordBytes;
         // The block has no cell for a record outside 0..7: it is dropped.
-        if (x < 0 || x > 7 || y < 0 || y > 7)
+        const int x = record[2];
+        const int y = record[3];
+        if (x > 7 || y > 7)
             continue;
-        Tile tile(qFromLittleEndian<quint16>(record), qFromLittleEndian<quint16>(record + 5),
-                  qint8(record[4]), TileKind::Static, tileData);
+        Tile &tile = m_statics[x][y].emplace_back(qFromLittleEndian<quint16>(record),
+                                                  qFromLittleEndian<quint16>(record + 5), qint8(record[4]), TileKind::Static,
+                                                  tileData);
         tile.x = originX + x;
         tile.y = originY + y;
         tile.order = i;
         if (Tile::lessThan(m_top[x][y], tile))
             m_top[x][y] = tile;
-        m_statics[x][y].append(std::move(tile));
     }
     // Records are distinct in draw order (each has its own record index), so
     // one sort per cell gives the order that inserting them one by one after
     // their equals would, in O(n log n) instead of O(n^2) for a crowded cell.
+    // Cells with fewer than two statics are left alone: asking an empty list
+    // for its elements to sort would allocate it.
     for (auto &column : m_statics) {
-        for (QList<Tile> &cellStatics : column)
-            std::sort(cellStatics.begin(), cellStatics.end(), Tile::lessThan);
+        for (QList<Tile> &cellStatics : column) {
+            if (cellStatics.size() > 1)
+                std::sort(cellStatics.begin(), cellStatics.end(), Tile::lessThan);
+        }
     }
+}
+
+void MapBlock::topIndexes(const QByteArray &mapBytes, const QByteArray &staticsBytes, const TileData *tileData,
+                          int (&indexes)[64])
+{
+    uchar map[MapBytes] = {};
+    std::memcpy(map, mapBytes.constData(), std::min<qsizetype>(mapBytes.size(), MapBytes));
+    const uchar *cells = map + 4;
+    for (int i = 0; i < 64; ++i)
+        indexes[i] = qFromLittleEndian<quint16>(cells + i * 3);
+    // Only cells with statics need tiles to rank; the others show their land.
+    Tile top[64];
+    bool ranked[64] = {};
+    const auto *records = reinterpret_cast<const uchar *>(staticsBytes.constData());
+    const int recordCount = int(staticsBytes.size() / StaticRecordBytes);
+    for (int i = 0; i < recordCount; ++i) {
+        const uchar *record = records + qsizetype(i) * StaticRecordBytes;
+        if (record[2] > 7 || record[3] > 7)
+            continue;
+        const int at = record[3] * 8 + record[2];
+        if (!ranked[at]) {
+            top[at] = Tile(quint16(indexes[at]), 0, qint8(cells[at * 3 + 2]), TileKind::Terrain, tileData);
+            ranked[at] = true;
+        }
+        Tile tile(qFromLittleEndian<quint16>(record), qFromLittleEndian<quint16>(record + 5), qint8(record[4]),
+                  TileKind::Static, tileData);
+        tile.order = i;
+        if (Tile::lessThan(top[at], tile))
+            top[at] = tile;
+    }
+    for (int i = 0; i < 64; ++i) {
+        if (ranked[i])
+            indexes[i] = radarIndex(top[i]);
+    }
+}
+
+int MapBlock::radarIndex(const Tile &tile)
+{
+    return tile.kind == TileKind::Terrain ? tile.id : tile.id + 0x4000;
 }
 
 qsizetype MapBlock::staticsCount() const

@@ -21,6 +21,14 @@ public:
     MapBlock(int blockNumber, int blockX, int blockY, const QByteArray &mapBytes,
              const QByteArray &staticsBytes, const TileData *tileData);
 
+    // The radar colour entry of each cell's highest tile, cell (x, y) at
+    // y * 8 + x, from the same bytes the constructor takes: what topAt() of
+    // the built block gives, without building it.
+    static void topIndexes(const QByteArray &mapBytes, const QByteArray &staticsBytes, const TileData *tileData,
+                           int (&indexes)[64]);
+    // The radar colour entry of a tile: land ids first, then item ids.
+    static int radarIndex(const Tile &tile);
+
     int blockNumber() const { return m_blockNumber; }
     // The statics the block holds, in all its cells.
     qsizetype staticsCount() const;

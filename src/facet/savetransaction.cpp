@@ -223,6 +223,10 @@ bool SaveTransaction::commit()
 {
     if (!m_failedFile.isEmpty())
         return false;
+    // Every file's last bytes go to the disk at once, so the flushes below
+    // wait for writes that overlap instead of one file after another.
+    for (const Entry &entry : m_entries)
+        ::sync_file_range(entry.work->handle(), entry.writebackStart, 0, SYNC_FILE_RANGE_WRITE);
     for (Entry &entry : m_entries) {
         if (::fsync(entry.work->handle()) != 0)
             return fail(entry.target, systemError(errno));

@@ -87,20 +87,30 @@ QImage RadarImage::cellBlock(int x0, int y0, int columns, int rows)
 
     const int x1 = std::min(x0 + columns, facetWidth());
     const int y1 = std::min(y0 + rows, facetHeight());
-    // Bands one block wide keep each block's cells together, so a tall view
-    // reads every block once instead of overrunning the facet's block cache.
-    for (int band = std::max(x0, 0); band < x1; band = (band / BlockCells + 1) * BlockCells) {
-        const int bandEnd = std::min(x1, (band / BlockCells + 1) * BlockCells);
-        for (int y = std::max(y0, 0); y < y1; ++y) {
-            const int py = (y - y0) * m_scale;
-            for (int x = band; x < bandEnd; ++x) {
-                const QRgb color = m_facet->radarColor(x, y, m_patchSet);
-                const int px = (x - x0) * m_scale;
-                for (int row = 0; row < m_scale; ++row) {
-                    QRgb *line = reinterpret_cast<QRgb *>(block.scanLine(py + row)) + px;
-                    std::fill_n(line, m_scale, color);
+    // Block by block, each block's colours asked for once; a column of
+    // blocks lies together in the files.
+    quint32 colors[BlockCells * BlockCells];
+    for (int bx = std::max(x0, 0) / BlockCells * BlockCells; bx < x1; bx += BlockCells) {
+        for (int by = std::max(y0, 0) / BlockCells * BlockCells; by < y1; by += BlockCells) {
+            if (!m_facet->blockRadarColors(bx, by, m_patchSet, colors))
+                continue;
+            const int cx0 = std::max(bx, x0);
+            const int cx1 = std::min(bx + BlockCells, x1);
+            for (int y = std::max(by, y0); y < std::min(by + BlockCells, y1); ++y) {
+                const quint32 *cellColors = colors + (y - by) * BlockCells;
+                QRgb *line = reinterpret_cast<QRgb *>(block.scanLine((y - y0) * m_scale)) + (cx0 - x0) * m_scale;
+                if (m_scale == 1) {
+                    std::copy(cellColors + (cx0 - bx), cellColors + (cx1 - bx), line);
+                } else {
+                    for (int x = cx0; x < cx1; ++x)
+                        std::fill_n(line + (x - cx0) * m_scale, m_scale, cellColors[x - bx]);
+                    // The other pixel rows of the cells repeat the first.
+                    for (int row = 1; row < m_scale; ++row)
+                        std::copy_n(line, (cx1 - cx0) * m_scale,
+                                    reinterpret_cast<QRgb *>(block.scanLine((y - y0) * m_scale + row))
+                                        + (cx0 - x0) * m_scale);
                 }
-                ++m_cellsComputed;
+                m_cellsComputed += cx1 - cx0;
             }
         }
     }

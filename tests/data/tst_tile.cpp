@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(t.z, qint16(0));
         QCOMPARE(t.hue, quint16(0));
         QCOMPARE(t.tag, qint16(1));
-        QVERIFY(t.name.isEmpty());
+        QVERIFY(t.name(nullptr).isEmpty());
         QCOMPARE(t.flags, 0u);
         QCOMPARE(t.sortZ, 0);
         QCOMPARE(t.order, 0);
@@ -65,7 +65,7 @@ private slots:
         const Tile item(1300, 33, -7, TileKind::Static, &m_tileData);
         QCOMPARE(item.flags, 0x40001u);
         QCOMPARE(item.height, qint8(7));
-        QCOMPARE(item.name, QStringLiteral("stone wall"));
+        QCOMPARE(item.name(&m_tileData), QStringLiteral("stone wall"));
         QCOMPARE(item.texture, quint16(0));
         QCOMPARE(item.hue, quint16(33));
         QCOMPARE(item.sortZ, -7);
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(land.flags, 0x2u);
         QCOMPARE(land.height, qint8(0));
         QCOMPARE(land.texture, quint16(88));
-        QCOMPARE(land.name, QStringLiteral("grass"));
+        QCOMPARE(land.name(&m_tileData), QStringLiteral("grass"));
     }
 
     void fromPaletteEntry_data()
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(t.noHeight, quint8(noHeight ? 1 : 0));
         QCOMPARE(t.tag, qint16(1));
         QCOMPARE(t.order, 0);
-        QTEST(t.name, "name");
+        QTEST(t.name(&m_tileData), "name");
     }
 
     void drawOrder_data()
@@ -177,7 +177,6 @@ private slots:
         b.order = 9;
         b.sortZ = 99;
         b.flags = 0;
-        b.name.clear();
         b.noHeight = 1;
         QVERIFY(a == b);
 
@@ -205,7 +204,7 @@ private slots:
         const Tile parsed(&m_tileData, t.toText());
         QVERIFY(parsed == t);
         QCOMPARE(parsed.sortZ, -5);
-        QCOMPARE(parsed.name, QStringLiteral("stone wall"));
+        QCOMPARE(parsed.name(&m_tileData), QStringLiteral("stone wall"));
         QCOMPARE(parsed.height, qint8(7));
         QCOMPARE(parsed.flags, 0x40001u);
     }
@@ -233,7 +232,7 @@ private slots:
         QFETCH(QString, name);
         const Tile t(&m_tileData, text);
         QCOMPARE(t.toText(), normalised);
-        QCOMPARE(t.name, name);
+        QCOMPARE(t.name(&m_tileData), name);
         QCOMPARE(t.sortZ, int(t.z));
         QCOMPARE(t.noHeight, quint8(0));
     }

@@ -714,13 +714,13 @@ private slots:
             Tile blank;
             QVERIFY(facet.terrain(1, 1, blank, 0));
             QCOMPARE(blank.id, quint16(0));
-            QCOMPARE(blank.name, QStringLiteral("nodraw"));
+            QCOMPARE(blank.name(&tileData), QStringLiteral("nodraw"));
             QCOMPARE(blank.texture, quint16(0));
             QCOMPARE(blank.flags, 0u);
             QCOMPARE(blank.z, land.z);
             QCOMPARE(blank.x, 1);
             QCOMPARE(blank.y, 1);
-            QCOMPARE(facet.block(1, 1, 0)->topAt(1, 1).name, QStringLiteral("nodraw"));
+            QCOMPARE(facet.block(1, 1, 0)->topAt(1, 1).name(&tileData), QStringLiteral("nodraw"));
             facet.setCacheBudget(0);
             facet.block(0, 8, 0);
         }

@@ -221,6 +221,81 @@ private slots:
         QCOMPARE(idsAt(7, 5 * 8 + 7), QList<quint16>{301});
     }
 
+    // A full save writes exactly what a plain model of the files gives: the
+    // old map with the edited cells, and for each block in order either its
+    // edited records (cell by cell, each cell in draw order) or the records
+    // its old index points to, packed. The statics data here is not packed:
+    // one block's record points at another's records, one points past the
+    // file's end, one into a gap, and a block without statics lies between
+    // blocks that have them.
+    void fullSaveMatchesModelOfTheFiles()
+    {
+        QTemporaryDir dir;
+        writeWorld(dir.path(), 2);
+        StaticsWriter statics(Width, Height);
+        for (int b = 0; b < Total; b += 3) {
+            const int x = (b / Height) * 8;
+            const int y = (b % Height) * 8;
+            for (int k = 0; k <= b % 4; ++k)
+                statics.addStatic(x + k, y + 7 - k, quint16(3000 + b + k), qint8(k * 2 - 1), quint16(b));
+        }
+        statics.setEntry(9, int(statics.blockRecords(0).size()), int(statics.blockRecords(3).size()));
+        statics.setEntry(15, 1 << 30, 7);
+        statics.setEntry(21, -5, 14);
+        statics.setEntry(600, 7, 0);
+        QVERIFY(statics.write(dir.filePath(QStringLiteral("staidx2.mul")), dir.filePath(QStringLiteral("statics2.mul"))));
+        const auto before = snapshot(dir.path());
+        const QByteArray oldIndex = before.value(QStringLiteral("staidx2.mul"));
+        const QByteArray oldData = before.value(QStringLiteral("statics2.mul"));
+
+        auto facet = open(dir.path(), 2);
+        QVERIFY(facet->placeTile(9, 300, tile(TileKind::Terrain, 9, 300, 4000, 20), 0));
+        QVERIFY(facet->placeTile(3, 3 * 8 + 5, tile(TileKind::Static, 3, 3 * 8 + 5, 500, 4, 2), 0));
+        QVERIFY(facet->placeTile(0, 7 * 8, tile(TileKind::Static, 0, 7 * 8, 501, 9), 0));
+        QVERIFY(facet->removeTile(8, 15, tile(TileKind::Static, 8, 15, 3513, -1, 513), 0));
+        // Spill the first edits, keep the last one in memory.
+        facet->setCacheBudget(0);
+        QVERIFY(facet->placeTile(15, 4095, tile(TileKind::Terrain, 15, 4095, 4001, -3), 0));
+        QVERIFY(facet->save(0));
+
+        QByteArray map = before.value(QStringLiteral("map2.mul"));
+        const auto setCell = [&map](int x, int y, quint16 id, qint8 z) {
+            const qsizetype at = qsizetype((x / 8) * Height + y / 8) * 196 + 4 + ((y % 8) * 8 + x % 8) * 3;
+            map.replace(at, 3, cell(id, z));
+        };
+        setCell(9, 300, 4000, 20);
+        setCell(15, 4095, 4001, -3);
+        const QHash<int, QByteArray> edited{
+            // Edited blocks are written row by row; block 3's new static
+            // joins its row 5.
+            {3, StaticsWriter::record(3006, 3, 4, 5, 3) + StaticsWriter::record(3005, 2, 5, 3, 3)
+                    + StaticsWriter::record(500, 3, 5, 4, 2) + StaticsWriter::record(3004, 1, 6, 1, 3)
+                    + StaticsWriter::record(3003, 0, 7, -1, 3)},
+            {7, StaticsWriter::record(501, 0, 0, 9)},
+            {513, StaticsWriter::record(3514, 1, 6, 1, 513)},
+        };
+        QByteArray index;
+        QByteArray data;
+        for (int b = 0; b < Total; ++b) {
+            QByteArray records = edited.value(b);
+            if (!edited.contains(b)) {
+                const qint32 offset = int32At(oldIndex, b * 12);
+                const qint32 length = int32At(oldIndex, b * 12 + 4);
+                if (offset >= 0 && length > 0 && qint64(offset) + length <= oldData.size())
+                    records = oldData.mid(offset, length);
+            }
+            QByteArray entry(12, '\0');
+            qToLittleEndian<qint32>(records.isEmpty() ? -1 : qint32(data.size()), entry.data());
+            qToLittleEndian<qint32>(qint32(records.size()), entry.data() + 4);
+            qToLittleEndian<qint32>(b, entry.data() + 8);
+            index += entry;
+            data += records;
+        }
+        QCOMPARE(contents(dir.filePath(QStringLiteral("map2.mul"))), map);
+        QCOMPARE(contents(dir.filePath(QStringLiteral("staidx2.mul"))), index);
+        QCOMPARE(contents(dir.filePath(QStringLiteral("statics2.mul"))), data);
+    }
+
     void difSaveCreatesPatchFiles()
     {
         QTemporaryDir dir;

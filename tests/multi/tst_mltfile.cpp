@@ -67,7 +67,7 @@ private slots:
                  (QStringList{QStringLiteral("200:-3:-4:7:33:1:1"), QStringLiteral("202:-3:-4:2:0:1:1")}));
         QCOMPARE(mlt.group().tiles.size(), 1);
         const Tile door = mlt.group().tiles.value(TileGroup::key(-3, -4)).first();
-        QCOMPARE(door.name, QStringLiteral("door"));
+        QCOMPARE(door.name(&tileData), QStringLiteral("door"));
         QCOMPARE(door.flags, 0x10u);
         QCOMPARE(mlt.leftOut(), 2);
     }

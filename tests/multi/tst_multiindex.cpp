@@ -109,7 +109,7 @@ private slots:
         const TileGroup shown = MultiIndex::group(*parts, false, &tileData);
         QCOMPARE(describe(shown), QStringLiteral("100:-1:-2:5:0:1:1 102:-1:-2:6:0:1:1"));
         const QList<Tile> cell = shown.tiles.value(TileGroup::key(-1, -2));
-        QCOMPARE(cell.at(0).name, QStringLiteral("wall"));
+        QCOMPARE(cell.at(0).name(&tileData), QStringLiteral("wall"));
         QCOMPARE(int(cell.at(0).height), 7);
         QCOMPARE(shown.tiles.keys(), QList<qint32>{qint32(0xFFFEFFFF)});
         QCOMPARE(describe(MultiIndex::group(*parts, true, &tileData)),

@@ -1,11 +1,15 @@
 #include "data/radarcol.h"
 #include "data/tiledata.h"
 #include "facet/facet.h"
+#include "data/tile.h"
+#include "facet/mapblock.h"
 #include "mapfilewriter.h"
+#include "patchwriter.h"
 #include "radar/radarimage.h"
 #include "radarcolwriter.h"
 #include "staticswriter.h"
 #include "testenvironment.h"
+#include "tiledatawriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -124,6 +128,81 @@ private slots:
             }
         }
         QCOMPARE(radar.image(), expected);
+    }
+
+    // Blocks the facet does not cache are coloured from their bytes, edited
+    // ones from the facet: every cell must show the tile its built block
+    // ranks highest. Cells hold up to three statics that differ in altitude,
+    // height and background flag; one block's terrain and another's statics
+    // come from patches; edits stay in the cache or are spilled from it.
+    void drawOrderPatchesAndEdits_data()
+    {
+        QTest::addColumn<qint64>("cacheBudget");
+        QTest::newRow("edits cached") << Facet::DefaultCacheBudget;
+        QTest::newRow("edits spilled") << qint64(0);
+    }
+
+    void drawOrderPatchesAndEdits()
+    {
+        QFETCH(qint64, cacheBudget);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        constexpr int Wide = 2;
+        constexpr int High = 512;
+        constexpr int Filled = 64;
+        TileDataWriter tiles;
+        // Background flat, background tall, foreground flat, foreground tall.
+        tiles.setItem(100, 1, 0, QStringLiteral("a"));
+        tiles.setItem(101, 1, 5, QStringLiteral("b"));
+        tiles.setItem(102, 0, 0, QStringLiteral("c"));
+        tiles.setItem(103, 0, 3, QStringLiteral("d"));
+        MapFileWriter map(Wide, High);
+        StaticsWriter statics(Wide, High);
+        for (int x = 0; x < Wide * 8; ++x) {
+            for (int y = 0; y < Filled; ++y) {
+                map.setCell(x, y, landId(x, y), qint8((x * 5 + y * 3) % 9 - 4));
+                for (int k = 0; k < (x + y) % 4; ++k)
+                    statics.addStatic(x, y, quint16(100 + (x + y + k) % 4), qint8((x * 3 + y + k * 2) % 9 - 5));
+            }
+        }
+        PatchWriter patch;
+        patch.addMapBlock(3, QByteArray(MapBlock::MapBytes, '\x07'));
+        patch.addStatics(5, StaticsWriter::record(103, 2, 2, 20) + StaticsWriter::record(100, 2, 2, 21));
+        QVERIFY(tiles.write(dir.filePath(QStringLiteral("tiledata.mul"))));
+        QVERIFY(map.write(dir.filePath(QStringLiteral("map2.mul"))));
+        QVERIFY(statics.write(dir.filePath(QStringLiteral("staidx2.mul")),
+                              dir.filePath(QStringLiteral("statics2.mul"))));
+        QVERIFY(patch.write(dir.path(), 2));
+        TileData tileData;
+        QVERIFY(tileData.load(dir.filePath(QStringLiteral("tiledata.mul"))));
+        Facet facet(dir.path(), 2, &tileData, &m_colors);
+        QVERIFY(facet.isValid());
+        facet.setCacheBudget(cacheBudget);
+
+        Tile raised(101, 0, 40, TileKind::Static, &tileData);
+        raised.x = 9;
+        raised.y = 9;
+        QVERIFY(facet.placeTile(9, 9, raised, 0));
+        Tile terrain(2, 0, 60, TileKind::Terrain, &tileData);
+        terrain.x = 4;
+        terrain.y = 20;
+        QVERIFY(facet.placeTile(terrain.x, terrain.y, terrain, 0));
+        const QList<Tile> crowded = facet.block(3, 2, 0)->statics(3, 2);
+        QVERIFY(!crowded.isEmpty());
+        QVERIFY(facet.removeTile(3, 2, crowded.constLast(), 0));
+        // With no budget, asking for another block spills the last edited one.
+        facet.block(0, 40, 0);
+
+        RadarImage radar(&facet, 0);
+        radar.rebuild(QSize(Wide * 8, Filled));
+        QCOMPARE(radar.image().pixel(9, 9), facet.radarColor(9, 9, 0));
+        QCOMPARE(MapBlock::radarIndex(facet.block(9, 9, 0)->topAt(9, 9)), 0x4000 + 101);
+        for (int y = 0; y < Filled; ++y) {
+            for (int x = 0; x < Wide * 8; ++x) {
+                if (radar.image().pixel(x, y) != facet.radarColor(x, y, 0))
+                    QFAIL(qPrintable(QStringLiteral("cell %1,%2 differs").arg(x).arg(y)));
+            }
+        }
     }
 
     void visibleCount_data()
