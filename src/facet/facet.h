@@ -62,6 +62,10 @@ public:
     // Edits refuse (and return false) outside the facet and while a save runs.
     bool placeTile(int x, int y, const Tile &tile, int set);
     bool removeTile(int x, int y, const Tile &tile, int set);
+    // Gives the block holding cell (x, y) the contents these bytes describe,
+    // as an edit: how a world shared over the network takes a block whose
+    // contents were decided elsewhere.
+    bool replaceBlock(int x, int y, const QByteArray &mapBytes, const QByteArray &staticsBytes, int set);
     quint32 radarColor(int x, int y, int set);
 
     bool isModified(int set) const;
