@@ -4,6 +4,8 @@
 #include "batch/exportradarcommand.h"
 #include "batch/facetnames.h"
 #include "batch/verifycommand.h"
+#include "server/serveadmincommand.h"
+#include "server/servecommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,6 +20,10 @@ std::optional<int> CommandLine::run(const QStringList &arguments, WindowOptions 
             return ExportRadarCommand::run(arguments.mid(1));
         if (command == VerifyCommand::name())
             return VerifyCommand::run(arguments.mid(1));
+        if (command == ServeCommand::name())
+            return ServeCommand::run(arguments.mid(1));
+        if (command == ServeAdminCommand::name())
+            return ServeAdminCommand::run(arguments.mid(1));
     }
     return parseWindowOptions(arguments, options);
 }
@@ -28,11 +34,15 @@ std::optional<int> CommandLine::parseWindowOptions(const QStringList &arguments,
     parser.setApplicationDescription(
         QStringLiteral("Tessaron Map Editor: edits the maps of Ultima Online.\n\n"
                        "Commands that run without a window (see COMMAND --help):\n"
-                       "  %1  %2\n  %3  %4")
+                       "  %1  %2\n  %3  %4\n  %5  %6\n  %7  %8")
             .arg(ExportRadarCommand::name(), -13)
             .arg(ExportRadarCommand::summary())
             .arg(VerifyCommand::name(), -13)
-            .arg(VerifyCommand::summary()));
+            .arg(VerifyCommand::summary())
+            .arg(ServeCommand::name(), -13)
+            .arg(ServeCommand::summary())
+            .arg(ServeAdminCommand::name(), -13)
+            .arg(ServeAdminCommand::summary()));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption data(QStringLiteral("data"),
