@@ -265,13 +265,13 @@ TeamDatabase::Seen TeamDatabase::seen(const QByteArray &clientKey, quint32 clien
     return Seen::Accepted;
 }
 
-QList<TeamDatabase::Record> TeamDatabase::journal()
+bool TeamDatabase::journal(QList<Record> &records)
 {
-    QList<Record> records;
+    records.clear();
     QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT seq, facet, user, client_key, client_seq, "
                                                             "step, blocks FROM journal ORDER BY seq"));
     if (!query.exec())
-        return records;
+        return fail(m_path, query.lastError().text());
     while (query.next()) {
         Record record;
         record.seq = query.value(0).toULongLong();
@@ -282,13 +282,15 @@ QList<TeamDatabase::Record> TeamDatabase::journal()
         const std::optional<EditStep> step = EditStep::decode(query.value(5).toByteArray(),
                                                               TeamMessage::MaxStepEntries);
         const std::optional<TeamMessage> blocks = TeamMessage::decode(query.value(6).toByteArray(), false, nullptr);
+        // A record that cannot be read holds an acknowledged step: the
+        // server must not run without it.
         if (!step || !blocks || blocks->type != TeamMessage::Type::Blocks)
-            continue;
+            return fail(m_path, QStringLiteral("journal record %1 cannot be read").arg(record.seq));
         record.step = *step;
         record.blocks = blocks->blocks;
         records.append(record);
     }
-    return records;
+    return true;
 }
 
 quint64 TeamDatabase::lastSeq()

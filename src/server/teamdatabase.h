@@ -61,7 +61,9 @@ public:
     bool noteRejected(const QByteArray &clientKey, quint32 clientSeq);
     // Whether a client's step was already answered.
     Seen seen(const QByteArray &clientKey, quint32 clientSeq, quint64 *serverSeq);
-    QList<Record> journal();
+    // Every record in order; false, with lastError() naming the first
+    // record that cannot be read, when one cannot.
+    bool journal(QList<Record> &records);
     quint64 lastSeq();
     bool trim(int facet, quint64 upToSeq);
 

@@ -22,6 +22,8 @@ constexpr int MaxFailedLoginsPerConnection = 5;
 constexpr qint64 FirstLoginDelayMs = 250;
 constexpr qint64 LastLoginDelayMs = 8000;
 constexpr int UserListDelayMs = 100;
+// How long an address's failed logins keep slowing down its next ones.
+constexpr qint64 FailureMemoryMs = 15 * 60 * 1000;
 
 qint64 loginDelay(int failures)
 {
@@ -57,7 +59,12 @@ void TeamServer::log(const QString &text) const
 
 bool TeamServer::replayJournal(QString *error)
 {
-    const QList<TeamDatabase::Record> records = m_database->journal();
+    QList<TeamDatabase::Record> records;
+    if (!m_database->journal(records)) {
+        if (error)
+            *error = m_database->lastError();
+        return false;
+    }
     for (const TeamDatabase::Record &record : records) {
         if (!m_world->commit(record.facet, record.blocks)) {
             if (error)
@@ -272,16 +279,16 @@ void TeamServer::login(Client &client, const TeamMessage &message)
     }
 
     const std::optional<TeamDatabase::Account> account = m_database->account(message.name);
-    // An unknown name costs as much as a wrong password.
-    const bool ok = account ? PasswordHash::matches(message.password, account->salt, account->iterations,
-                                                    account->hash)
-                            : (PasswordHash::derive(message.password, PasswordHash::newSalt(),
-                                                    PasswordHash::Iterations),
-                               false);
+    bool ok = false;
+    if (account)
+        ok = PasswordHash::matches(message.password, account->salt, account->iterations, account->hash);
+    else // an unknown name costs as much time as a wrong password
+        PasswordHash::derive(message.password, PasswordHash::newSalt(), PasswordHash::Iterations);
     TeamMessage result;
     result.type = TeamMessage::Type::LoginResult;
     result.ok = ok && account->role != TeamMessage::Role::None;
     if (!result.ok) {
+        forgetOldFailures();
         auto &entry = m_failures[peer];
         entry.first += 1;
         entry.second.start();
@@ -296,7 +303,9 @@ void TeamServer::login(Client &client, const TeamMessage &message)
     client.loggedIn = true;
     client.user = account->name;
     client.role = account->role;
-    client.clientKey = message.clientKey;
+    // Steps are known by the client's key within the user's own: no one can
+    // make the server take another user's steps for answered ones.
+    client.clientKey = message.clientKey + account->name.toUtf8();
     client.position.name = account->name;
     for (const TeamDatabase::Area &area : m_database->areas(account->name))
         client.areas.append({area.facet, area.rect});
@@ -304,6 +313,16 @@ void TeamServer::login(Client &client, const TeamMessage &message)
     send(client, result);
     log(QStringLiteral("%1 logged in from %2").arg(client.user, peer));
     scheduleUserList();
+}
+
+void TeamServer::forgetOldFailures()
+{
+    for (auto it = m_failures.begin(); it != m_failures.end();) {
+        if (it->second.hasExpired(FailureMemoryMs))
+            it = m_failures.erase(it);
+        else
+            ++it;
+    }
 }
 
 void TeamServer::openFacet(Client &client, int facet)

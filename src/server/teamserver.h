@@ -82,6 +82,7 @@ private:
     void drop(Client &client, const QString &why);
     void send(const Client &client, const TeamMessage &message);
     void notice(const Client &client, const QString &text);
+    void forgetOldFailures();
     void scheduleUserList();
     void sendUserList();
     void log(const QString &text) const;

@@ -2,6 +2,7 @@
 
 #include "batch/facetnames.h"
 #include "data/datafolder.h"
+#include "data/messages.h"
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 
@@ -132,6 +133,11 @@ bool WorldStore::save(int keepBackups, QList<int> &saved, QString &error)
 {
     m_saving = true;
     bool ok = true;
+    // What the save would show in a message box becomes the error.
+    const Messages::Handler previous = Messages::setHandler([&error](const Messages::Request &request) {
+        error = request.text;
+        return int(Messages::Ok);
+    });
     for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
         const std::shared_ptr<Facet> map = m_maps.value(it->mapIndex);
         if (!map || !map->isModified(it->set))
@@ -144,6 +150,7 @@ bool WorldStore::save(int keepBackups, QList<int> &saved, QString &error)
         }
         saved.append(it.key());
     }
+    Messages::setHandler(previous);
     m_saving = false;
     return ok;
 }

@@ -261,7 +261,10 @@ void TeamClient::onAccepted(quint32 seq)
     if (m_pending.isEmpty() || m_pending.constFirst().seq != seq)
         return;
     const Pending accepted = m_pending.takeFirst();
-    accepted.step.applyTo(m_confirmed, m_blockHeight, m_tileData);
+    // Fails only when the held blocks missed something (while the
+    // connection was down): the server's blocks replace them.
+    if (!accepted.step.applyTo(m_confirmed, m_blockHeight, m_tileData))
+        fetchBlocks(accepted.step.blockNumbers(m_blockHeight).values());
     emit stepAccepted(seq);
 }
 
@@ -288,9 +291,10 @@ void TeamClient::onOthersStep(const EditStep &step, const QString &author)
     }
     if (held.entries.isEmpty())
         return;
-    held.applyTo(m_confirmed, m_blockHeight, m_tileData);
+    if (!held.applyTo(m_confirmed, m_blockHeight, m_tileData))
+        fetchBlocks(held.blockNumbers(m_blockHeight).values());
     rebuildShown();
-    emit othersStepApplied(author);
+    emit othersStepApplied(author, step);
 }
 
 void TeamClient::rebuildShown()

@@ -70,7 +70,8 @@ signals:
     void blocksChanged(const QList<int> &numbers);
     void stepAccepted(quint32 clientSeq);
     void stepRejected(quint32 clientSeq, const QString &reason);
-    void othersStepApplied(const QString &author);
+    // Another user's step, as the server forwarded it.
+    void othersStepApplied(const QString &author, const EditStep &step);
     void usersChanged();
     void notice(const QString &text);
     void protocolError(const QString &text);
