@@ -189,11 +189,29 @@ bool TeamDatabase::setAreas(const QString &name, int facet, const QList<QRect> &
     return db.commit() || fail(m_path, db.lastError().text());
 }
 
-bool TeamDatabase::appendStep(Record &record)
+bool TeamDatabase::begin()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        return fail(m_path, db.lastError().text());
+    return db.transaction() || fail(m_path, db.lastError().text());
+}
+
+bool TeamDatabase::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.commit())
+        return true;
+    fail(m_path, db.lastError().text());
+    db.rollback();
+    return false;
+}
+
+void TeamDatabase::rollback()
+{
+    QSqlDatabase::database(m_connection, false).rollback();
+}
+
+bool TeamDatabase::appendStep(Record &record)
+{
     TeamMessage blocks;
     blocks.type = TeamMessage::Type::Blocks;
     blocks.blocks = record.blocks;
@@ -205,28 +223,18 @@ bool TeamDatabase::appendStep(Record &record)
     insert.addBindValue(qint64(record.clientSeq));
     insert.addBindValue(record.step.encode());
     insert.addBindValue(blocks.encode());
+    if (!insert.exec())
+        return fail(m_path, insert.lastError().text());
+    record.seq = insert.lastInsertId().toULongLong();
     QSqlQuery client = prepared(m_connection, QStringLiteral("INSERT OR REPLACE INTO clients (client_key, "
                                                              "last_seq) VALUES (?, ?)"));
     client.addBindValue(record.clientKey);
     client.addBindValue(qint64(record.clientSeq));
-    if (!insert.exec() || !client.exec()) {
-        const QString text = insert.lastError().isValid() ? insert.lastError().text() : client.lastError().text();
-        db.rollback();
-        return fail(m_path, text);
-    }
-    record.seq = insert.lastInsertId().toULongLong();
-    if (!db.commit()) {
-        const QString text = db.lastError().text();
-        db.rollback();
-        return fail(m_path, text);
-    }
-    return true;
+    return client.exec() || fail(m_path, client.lastError().text());
 }
 
 bool TeamDatabase::noteRejected(const QByteArray &clientKey, quint32 clientSeq)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.transaction();
     QSqlQuery insert = prepared(m_connection, QStringLiteral("INSERT OR REPLACE INTO rejected (client_key, "
                                                              "client_seq) VALUES (?, ?)"));
     insert.addBindValue(clientKey);
@@ -236,11 +244,9 @@ bool TeamDatabase::noteRejected(const QByteArray &clientKey, quint32 clientSeq)
                                                              "last_seq = max(last_seq, excluded.last_seq)"));
     client.addBindValue(clientKey);
     client.addBindValue(qint64(clientSeq));
-    if (!insert.exec() || !client.exec()) {
-        db.rollback();
+    if (!insert.exec() || !client.exec())
         return fail(m_path, insert.lastError().text());
-    }
-    return db.commit() || fail(m_path, db.lastError().text());
+    return true;
 }
 
 TeamDatabase::Seen TeamDatabase::seen(const QByteArray &clientKey, quint32 clientSeq, quint64 *serverSeq)

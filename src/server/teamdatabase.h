@@ -55,8 +55,13 @@ public:
     QList<Area> areas(const QString &name);
     bool setAreas(const QString &name, int facet, const QList<QRect> &rects);
 
-    // Commits the record with its new seq, and notes the client's step as
-    // accepted, in one transaction.
+    // A transaction for a batch of steps: its one synchronous commit makes
+    // every step in it durable at once.
+    bool begin();
+    bool commit();
+    void rollback();
+    // Inside begin() and commit(): adds the record, giving it its seq, and
+    // notes the client's step as accepted.
     bool appendStep(Record &record);
     bool noteRejected(const QByteArray &clientKey, quint32 clientSeq);
     // Whether a client's step was already answered.

@@ -11,6 +11,7 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
 namespace {
@@ -183,8 +184,61 @@ void TeamServer::drop(Client &client, const QString &why)
 
 void TeamServer::send(const Client &client, const TeamMessage &message)
 {
-    if (!client.dropped)
-        client.socket->sendBinaryMessage(message.encode());
+    sendFrame(client, message.encode());
+}
+
+// While a batch of steps waits for its commit, everything sent waits too, in
+// order: no answer, forwarded step or block may show a step before it is
+// durable.
+void TeamServer::sendFrame(const Client &client, const QByteArray &frame)
+{
+    if (client.dropped)
+        return;
+    if (m_batchOpen)
+        m_outgoing.append({m_clients.value(client.socket), frame});
+    else
+        client.socket->sendBinaryMessage(frame);
+}
+
+bool TeamServer::openBatch()
+{
+    if (m_batchOpen)
+        return true;
+    if (!m_database->begin()) {
+        log(QStringLiteral("The journal cannot start a transaction: ") + m_database->lastError());
+        return false;
+    }
+    m_batchOpen = true;
+    QTimer::singleShot(0, this, &TeamServer::flushBatch);
+    return true;
+}
+
+// One synchronous commit for every step that arrived since the last one,
+// then their answers go out. When the commit fails, the steps are taken out
+// of the world again and every client that was to hear of them is
+// disconnected: on its return it sends its pending steps again and fetches
+// its blocks anew.
+void TeamServer::flushBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    const QList<Outgoing> outgoing = std::exchange(m_outgoing, {});
+    const QList<Applied> applied = std::exchange(m_applied, {});
+    if (m_database->commit()) {
+        for (const Outgoing &out : outgoing) {
+            if (out.client && !out.client->dropped)
+                out.client->socket->sendBinaryMessage(out.frame);
+        }
+        return;
+    }
+    log(QStringLiteral("The journal could not commit %1 steps: %2").arg(applied.size()).arg(m_database->lastError()));
+    for (auto it = applied.crbegin(); it != applied.crend(); ++it)
+        m_world->commit(it->facet, it->before);
+    for (const Outgoing &out : outgoing) {
+        if (out.client)
+            drop(*out.client, QStringLiteral("the journal could not be written"));
+    }
 }
 
 void TeamServer::notice(const Client &client, const QString &text)
@@ -386,6 +440,14 @@ void TeamServer::reject(Client &client, quint32 clientSeq, const QString &reason
 
 void TeamServer::step(Client &client, const TeamMessage &message)
 {
+    if (!openBatch()) {
+        TeamMessage refused;
+        refused.type = TeamMessage::Type::StepRejected;
+        refused.clientSeq = message.clientSeq;
+        refused.text = QStringLiteral("The server could not record the step.");
+        send(client, refused);
+        return;
+    }
     TeamMessage accepted;
     accepted.type = TeamMessage::Type::StepAccepted;
     accepted.clientSeq = message.clientSeq;
@@ -430,6 +492,10 @@ void TeamServer::step(Client &client, const TeamMessage &message)
         send(client, refused);
         return;
     }
+    QList<qint32> numbers;
+    for (const TeamMessage::Block &block : std::as_const(record.blocks))
+        numbers.append(block.number);
+    m_applied.append({client.facet, m_world->fetch(client.facet, numbers)});
     if (!m_world->commit(client.facet, record.blocks))
         log(QStringLiteral("Step %1 is journalled but could not be applied in memory").arg(record.seq));
     accepted.serverSeq = record.seq;
@@ -448,7 +514,7 @@ void TeamServer::step(Client &client, const TeamMessage &message)
         if (other.get() == &client || other->dropped || other->facet != client.facet
             || !other->held.intersects(touched))
             continue;
-        other->socket->sendBinaryMessage(frame);
+        sendFrame(*other, frame);
     }
 }
 
@@ -456,6 +522,8 @@ bool TeamServer::saveWorld(QString *error)
 {
     if (m_world->isSaving())
         return true;
+    // The save writes what the world holds: every step in it is committed first.
+    flushBatch();
     const quint64 upTo = m_database->lastSeq();
     QList<int> saved;
     QString failure;
@@ -492,7 +560,7 @@ void TeamServer::sendUserList()
               [](const TeamMessage::User &a, const TeamMessage::User &b) { return a.name < b.name; });
     const QByteArray frame = list.encode();
     for (const std::shared_ptr<Client> &client : std::as_const(m_clients)) {
-        if (client->loggedIn && !client->dropped)
-            client->socket->sendBinaryMessage(frame);
+        if (client->loggedIn)
+            sendFrame(*client, frame);
     }
 }

@@ -22,8 +22,8 @@ class WorldStore;
 // users in against the database, hands out blocks and applies the users'
 // steps to the world in one order. A step is answered only after its journal
 // record is committed, and forwarded to every other client holding one of
-// its blocks. Messages of a connection are handled in order; while a save
-// runs they wait. A client that sends anything malformed is disconnected,
+// its blocks. Steps arriving together share one commit. Messages of a
+// connection are handled in order; while a save runs they wait. A client that sends anything malformed is disconnected,
 // and nobody else notices.
 class TeamServer : public QObject
 {
@@ -81,6 +81,9 @@ private:
     bool mayEdit(const Client &client, const EditStep &step) const;
     void drop(Client &client, const QString &why);
     void send(const Client &client, const TeamMessage &message);
+    void sendFrame(const Client &client, const QByteArray &frame);
+    bool openBatch();
+    void flushBatch();
     void notice(const Client &client, const QString &text);
     void forgetOldFailures();
     void scheduleUserList();
@@ -93,6 +96,19 @@ private:
     QWebSocketServer *m_server = nullptr;
     // Shared so a client being handled outlives its removal meanwhile.
     QHash<QWebSocket *, std::shared_ptr<Client>> m_clients;
+    // The batch of steps waiting for one commit: what goes out after it, and
+    // the blocks each step replaced, to take it back should the commit fail.
+    struct Outgoing {
+        std::shared_ptr<Client> client;
+        QByteArray frame;
+    };
+    struct Applied {
+        int facet = 0;
+        QList<TeamMessage::Block> before;
+    };
+    bool m_batchOpen = false;
+    QList<Outgoing> m_outgoing;
+    QList<Applied> m_applied;
     QTimer m_saveTimer;
     QTimer m_userListTimer;
     // Failed logins by peer address, and when the last one came.

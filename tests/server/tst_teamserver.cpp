@@ -361,6 +361,31 @@ private slots:
         QCOMPARE(countHue(*anna, 3, 3, 8), 0);
     }
 
+    void usersWithPositionsAndNotices()
+    {
+        World world;
+        QVERIFY(world.ok);
+        QVERIFY(world.addUser(QStringLiteral("anna"), QStringLiteral("edit")));
+        QVERIFY(world.addUser(QStringLiteral("bo"), QStringLiteral("view")));
+        QVERIFY(world.start());
+        const std::unique_ptr<TeamClient> anna = loggedIn(world, QStringLiteral("anna"));
+        const std::unique_ptr<TeamClient> bo = loggedIn(world, QStringLiteral("bo"));
+        QVERIFY(anna && bo);
+        anna->sendPosition(12, 34);
+        const QList<TeamMessage::User> expected{{QStringLiteral("anna"), Ilshenar, 12, 34},
+                                                {QStringLiteral("bo"), -1, 0, 0}};
+        QTRY_VERIFY_WITH_TIMEOUT(bo->users() == expected, WaitMs);
+        bo.get()->disconnectFromServer();
+        QTRY_COMPARE_WITH_TIMEOUT(anna->users().size(), 1, WaitMs);
+
+        // Only an admin may have the world saved.
+        QSignalSpy notice(anna.get(), &TeamClient::notice);
+        anna->requestSave();
+        QVERIFY(notice.wait(WaitMs));
+        QVERIFY(notice.constFirst().constFirst().toString().contains(QStringLiteral("admin")));
+        QVERIFY(!QDir(world.dir.filePath(QStringLiteral("backups"))).exists());
+    }
+
     void killedServerKeepsAcknowledgedSteps()
     {
         World world;
