@@ -181,6 +181,7 @@ int main(int argc, char *argv[])
     }
     const int stepsEach = rate * seconds;
     const double cpuBefore = cpuSeconds(server.processId());
+    const double clientCpuBefore = cpuSeconds(QCoreApplication::applicationPid());
     std::vector<int> sent(clientCount, 0);
     QTimer pace;
     pace.setInterval(1000 / rate);
@@ -220,6 +221,10 @@ int main(int argc, char *argv[])
     std::printf("server: %.1f CPU s in %.1f s (%.0f %% of a core), %s, %s\n", cpu, elapsed, 100.0 * cpu / elapsed,
                 memoryLine(server.processId(), "VmRSS").constData(),
                 memoryLine(server.processId(), "VmHWM").constData());
+    // The clients share this process: when it is busy, receipts wait for it.
+    const double clientCpu = cpuSeconds(QCoreApplication::applicationPid()) - clientCpuBefore;
+    std::printf("the %d clients: %.1f CPU s (%.0f %% of a core)\n", clientCount, clientCpu,
+                100.0 * clientCpu / elapsed);
 
     // The view's blocks: fetched from the server against read from the files.
     QList<int> view;

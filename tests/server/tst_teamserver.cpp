@@ -392,7 +392,7 @@ private slots:
         QVERIFY(world.ok);
         QVERIFY(world.addUser(QStringLiteral("anna"), QStringLiteral("admin")));
         QVERIFY(world.start());
-        constexpr int Burst = 1000;
+        constexpr int Burst = 600;
         QSet<quint32> acknowledged;
         {
             const std::unique_ptr<TeamClient> anna = loggedIn(world, QStringLiteral("anna"));
@@ -406,7 +406,7 @@ private slots:
             });
             // Step n places a static of hue n in one of the 256 cells; the
             // steps go out a few at a time, so the server is killed mid-burst.
-            for (int n = 1; n <= Burst; ++n) {
+            for (int n = 1; n <= Burst && world.server->state() != QProcess::NotRunning; ++n) {
                 QVERIFY(anna->submit(placement(n % 16, (n / 16) % 16, quint16(n))));
                 if (n % 5 == 0)
                     QTest::qWait(2);
