@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-          libgl1-mesa-dri libglu1-mesa-dev zlib1g-dev xvfb xauth dpkg-dev file)
+          libgl1-mesa-dri libglu1-mesa-dev zlib1g-dev xvfb xauth dpkg-dev file
+          qt6-websockets-dev libqt6sql6-sqlite openssl)
 
 missing=()
 for p in "${packages[@]}"; do

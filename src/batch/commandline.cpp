@@ -6,6 +6,8 @@
 #include "batch/facetnames.h"
 #include "batch/mergepatchescommand.h"
 #include "batch/verifycommand.h"
+#include "server/serveadmincommand.h"
+#include "server/servecommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +26,10 @@ std::optional<int> CommandLine::run(const QStringList &arguments, WindowOptions 
             return MergePatchesCommand::run(arguments.mid(1));
         if (command == ConvertCommand::name())
             return ConvertCommand::run(arguments.mid(1));
+        if (command == ServeCommand::name())
+            return ServeCommand::run(arguments.mid(1));
+        if (command == ServeAdminCommand::name())
+            return ServeAdminCommand::run(arguments.mid(1));
     }
     return parseWindowOptions(arguments, options);
 }
@@ -34,7 +40,7 @@ std::optional<int> CommandLine::parseWindowOptions(const QStringList &arguments,
     parser.setApplicationDescription(
         QStringLiteral("Tessaron Map Editor: edits the maps of Ultima Online.\n\n"
                        "Commands that run without a window (see COMMAND --help):\n"
-                       "  %1  %2\n  %3  %4\n  %5  %6\n  %7  %8")
+                       "  %1  %2\n  %3  %4\n  %5  %6\n  %7  %8\n  %9  %10\n  %11  %12")
             .arg(ExportRadarCommand::name(), -13)
             .arg(ExportRadarCommand::summary())
             .arg(VerifyCommand::name(), -13)
@@ -42,7 +48,11 @@ std::optional<int> CommandLine::parseWindowOptions(const QStringList &arguments,
             .arg(MergePatchesCommand::name(), -13)
             .arg(MergePatchesCommand::summary())
             .arg(ConvertCommand::name(), -13)
-            .arg(ConvertCommand::summary()));
+            .arg(ConvertCommand::summary())
+            .arg(ServeCommand::name(), -13)
+            .arg(ServeCommand::summary())
+            .arg(ServeAdminCommand::name(), -13)
+            .arg(ServeAdminCommand::summary()));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption data(QStringLiteral("data"),

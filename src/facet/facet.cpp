@@ -510,6 +510,23 @@ bool Facet::removeTile(int x, int y, const Tile &tile, int set)
     return true;
 }
 
+bool Facet::replaceBlock(int x, int y, const QByteArray &mapBytes, const QByteArray &staticsBytes, int set)
+{
+    if (m_saving)
+        return false;
+    MapBlock *cells = block(x, y, set);
+    if (!cells)
+        return false;
+    cells->replace(mapBytes, staticsBytes);
+    PatchSet &patchSet = m_sets[set];
+    if (cells->isMapDirty())
+        patchSet.modifiedMap.insert(cells->blockNumber());
+    if (cells->isStaticsDirty())
+        patchSet.modifiedStatics.insert(cells->blockNumber());
+    recount(cells->blockNumber(), set);
+    return true;
+}
+
 quint32 Facet::radarColor(int x, int y, int set)
 {
     MapBlock *cells = block(x, y, set);

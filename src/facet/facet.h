@@ -63,6 +63,10 @@ public:
     // Edits refuse (and return false) outside the facet and while a save runs.
     bool placeTile(int x, int y, const Tile &tile, int set);
     bool removeTile(int x, int y, const Tile &tile, int set);
+    // Gives the block holding cell (x, y) the contents these bytes describe,
+    // as an edit: how a world shared over the network takes a block whose
+    // contents were decided elsewhere.
+    bool replaceBlock(int x, int y, const QByteArray &mapBytes, const QByteArray &staticsBytes, int set);
     quint32 radarColor(int x, int y, int set);
     // The radar colours of the 64 cells of the block holding cell (x, y),
     // cell (x0 + i, y0 + j) at j * 8 + i; false outside the facet. A block

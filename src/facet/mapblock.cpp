@@ -185,6 +185,16 @@ bool MapBlock::remove(const Tile &tile)
     return true;
 }
 
+void MapBlock::replace(const QByteArray &mapBytes, const QByteArray &staticsBytes)
+{
+    const bool mapChanged = mapBytes != this->mapBytes();
+    const bool staticsChanged = staticsBytes != this->staticsBytes();
+    MapBlock fresh(m_blockNumber, m_terrain[0][0].x / 8, m_terrain[0][0].y / 8, mapBytes, staticsBytes, m_tileData);
+    fresh.m_mapDirty = m_mapDirty || mapChanged;
+    fresh.m_staticsDirty = m_staticsDirty || staticsChanged;
+    *this = std::move(fresh);
+}
+
 // The highest tile is the one no other tile of the cell is drawn after.
 void MapBlock::updateTop(int cx, int cy)
 {

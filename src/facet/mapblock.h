@@ -48,6 +48,9 @@ public:
     // Removes one static equal to the tile, or blanks the terrain to land id 0
     // (with that id's tile data, as the block reads back once spilled).
     bool remove(const Tile &tile);
+    // Takes the contents of a block read from these bytes, marking the terrain
+    // and the statics edited where they differ from what the block held.
+    void replace(const QByteArray &mapBytes, const QByteArray &staticsBytes);
 
     bool isMapDirty() const { return m_mapDirty; }
     bool isStaticsDirty() const { return m_staticsDirty; }
