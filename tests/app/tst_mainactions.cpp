@@ -53,6 +53,23 @@ QAction *findAction(MainWindow &window, const QString &menu, const QString &text
     return found ? findAction(found, text) : nullptr;
 }
 
+// Counts the paint events a widget receives: for a map view, the frames it
+// draws.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 bool activate(MainWindow &window)
 {
     window.show();
@@ -352,6 +369,42 @@ private slots:
         QTRY_COMPARE(window.workspace()->subWindowList().size(), 1);
         QTest::keyClick(&window, Qt::Key_W);
         QCOMPARE(window.window(3)->position(), QPoint(70, 78));
+    }
+
+    // A tap of a scroll key draws the moved view once: its release, which
+    // comes a moment after the press as a user's does, draws nothing.
+    void scrollKeyTapPaintsTheViewOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("step");
+        QTest::newRow("north") << int(Qt::Key_E) << QPoint(0, -1);
+        QTest::newRow("east") << int(Qt::Key_C) << QPoint(1, 0);
+        QTest::newRow("south-west") << int(Qt::Key_A) << QPoint(-1, 1);
+    }
+
+    void scrollKeyTapPaintsTheViewOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(QPoint, step);
+        MainWindow window;
+        window.resize(1024, 768);
+        QVERIFY(activate(window));
+        window.openScroll(3);
+        GLScroll *malas = window.window(3);
+        QVERIFY(malas->goTo(70, 80));
+        QVERIFY(QTest::qWaitForWindowExposed(malas->view()));
+        PaintCounter paints(malas->view());
+        QTRY_VERIFY(paints.count > 0 || !malas->view()->cellPicks().isEmpty());
+        QTest::qWait(300);
+        for (int tap = 1; tap <= 3; ++tap) {
+            paints.count = 0;
+            QTest::keyPress(&window, Qt::Key(key));
+            QTest::qWait(150);
+            QTest::keyRelease(&window, Qt::Key(key));
+            QTest::qWait(300);
+            QCOMPARE(malas->position(), QPoint(70, 80) + tap * step);
+            QCOMPARE(paints.count, 1);
+        }
     }
 
     void undoReachesOnlyTheActiveWindow()
