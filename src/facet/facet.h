@@ -162,4 +162,9 @@ private:
     bool m_difSave = false;
     bool m_saving = false;
     QElapsedTimer m_progressClock;
+    // Progress shows at most ten times a second, so a save spends its time
+    // saving; the least time between two repaints also grows with how long
+    // the last one took.
+    static constexpr qint64 ProgressMilliseconds = 100;
+    qint64 m_progressInterval = ProgressMilliseconds;
 };
