@@ -70,6 +70,29 @@ protected:
     }
 };
 
+// Records which widgets paint, and where, while it is on.
+class PaintRecorder : public QObject
+{
+public:
+    struct Paint {
+        QWidget *widget;
+        QRect rect;
+    };
+
+    PaintRecorder() { qApp->installEventFilter(this); }
+    QList<Paint> paints;
+    bool on = false;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (on && event->type() == QEvent::Paint && object->isWidgetType())
+            paints.append({static_cast<QWidget *>(object),
+                           static_cast<QPaintEvent *>(event)->region().boundingRect()});
+        return false;
+    }
+};
+
 bool activate(MainWindow &window)
 {
     window.show();
@@ -404,6 +427,64 @@ private slots:
             QTest::qWait(300);
             QCOMPARE(malas->position(), QPoint(70, 80) + tap * step);
             QCOMPARE(paints.count, 1);
+        }
+    }
+
+    // Save progress draws nothing until the event loop runs, and then only
+    // the status bar: a window holding map views composes all of itself for
+    // every repaint, so each new value repainting at once would cost a save
+    // more than its writing.
+    void saveRepaintsOnlyTheStatusBar()
+    {
+        MainWindow window;
+        window.resize(1024, 768);
+        QVERIFY(activate(window));
+        window.openScroll(3);
+        GLScroll *malas = window.window(3);
+        QVERIFY(QTest::qWaitForWindowExposed(malas->view()));
+        QStatusBar *statusBar = window.statusBar();
+        QProgressBar *progress = window.progressBar();
+        PaintCounter barPaints(progress);
+        QTest::qWait(300);
+
+        barPaints.count = 0;
+        window.startMap(1000);
+        for (int value : {0, 100, 500, 1000})
+            window.updateProgress(value);
+        window.reset();
+        window.statusBarText(QStringLiteral("Location: 1,2"));
+        QCOMPARE(barPaints.count, 0);
+        QTRY_VERIFY(barPaints.count > 0);
+        QTest::qWait(300);
+
+        Tile ground(7, 0, 3, 0, window.tileData());
+        ground.x = 70;
+        ground.y = 80;
+        QVERIFY(malas->facet()->placeTile(70, 80, ground, 0));
+        Tile item(GameDataFiles::StaticId, 0, 0, 1, window.tileData());
+        item.x = 70;
+        item.y = 81;
+        QVERIFY(malas->facet()->placeTile(70, 81, item, 0));
+        QStringList shown;
+        connect(statusBar, &QStatusBar::messageChanged, this, [&shown](const QString &text) {
+            if (!text.isEmpty())
+                shown.append(text);
+        });
+        PaintRecorder recorder;
+        recorder.on = true;
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(300);
+        recorder.on = false;
+        QVERIFY(!malas->facet()->isModified(0));
+        QCOMPARE(shown, (QStringList{"Saving Map", "Saving Statics", "Ready"}));
+        QVERIFY(!recorder.paints.isEmpty());
+        const QRect statusArea(statusBar->mapTo(&window, QPoint(0, 0)), statusBar->size());
+        for (const PaintRecorder::Paint &paint : std::as_const(recorder.paints)) {
+            const bool inStatusBar = paint.widget == statusBar || statusBar->isAncestorOf(paint.widget);
+            // The main window paints its own background behind the status bar.
+            const bool behindStatusBar = paint.widget == &window && statusArea.contains(paint.rect);
+            QVERIFY2(inStatusBar || behindStatusBar,
+                     qPrintable(QString::fromLatin1(paint.widget->metaObject()->className())));
         }
     }
 
