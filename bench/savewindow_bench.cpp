@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStandardPaths>
@@ -101,6 +102,9 @@ int main(int argc, char *argv[])
     }
 
     MainWindow window(nullptr, world.path());
+    // Without a window manager a maximised window keeps its size: it is
+    // given the screen's size as well.
+    window.resize(window.screen()->availableSize());
     window.setWindowState(Qt::WindowMaximized);
     window.show();
     window.activateWindow();
