@@ -452,7 +452,13 @@ int Facet::averageHeight(int x, int y, int z, int set)
     int zEast = 0;
     int zSouthEast = 0;
     int zSouth = 0;
-    if (cornerHeights(x, y, z, zEast, zSouthEast, zSouth, set))
+    cornerHeights(x, y, z, zEast, zSouthEast, zSouth, set);
+    return cornerAverage(z, zEast, zSouthEast, zSouth);
+}
+
+int Facet::cornerAverage(int z, int zEast, int zSouthEast, int zSouth)
+{
+    if (zEast == z && zSouthEast == z && zSouth == z)
         return z;
     if (std::abs(z - zSouthEast) > std::abs(zSouth - zEast))
         return (zEast + zSouth) / 2;
