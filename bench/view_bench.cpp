@@ -1,11 +1,16 @@
-// Times frames of the map view: a 1920 x 1080 view of the densest part of the
-// sample world at scale 1.0 and 0.25, against a floor measured in the same
+// Times frames of the map view: a 1920 x 1080 view of the densest part of
+// Felucca (map 0) at scale 1.0 and 0.25, against a floor measured in the same
 // run and context: the same number of textured quads, prebuilt in one vertex
-// array and submitted in one call with one texture. Prints both ratios.
+// array and submitted in one call with one texture. Each round times both
+// scales; the median ratio of the rounds is what counts, since other work on
+// the machine slows single rounds. Prints the frame against the floor and the
+// scene building (walking the cells, building quads and pick lists, no
+// OpenGL) against the frame.
 //
-// usage: view_bench [world folder]   (without one, the small sample world is
-// generated into a temporary folder). Run under a display, e.g.
-// QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" view_bench
+// usage: view_bench [--small] [world folder]   (without a folder, the full
+// sample world, or with --small the small one, is generated into a temporary
+// folder). Run under a display, e.g.
+// QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" view_bench /tmp/world
 
 #include "app/glformat.h"
 #include "data/art.h"
@@ -13,11 +18,12 @@
 #include "data/texmgr.h"
 #include "data/tiledata.h"
 #include "facet/facet.h"
-#include "facet/mapblock.h"
 #include "view/glwidget.h"
 #include "worldgen.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QtEndian>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +36,7 @@
 
 namespace {
 
-constexpr int Frames = 20;
+constexpr int Frames = 10;
 
 // The map view with its paint and a floor drawing callable from outside.
 class BenchView : public GLWidget
@@ -86,33 +92,30 @@ public:
     }
 };
 
-// The facet cell at the middle of the 8 x 8 block window holding the most
-// statics.
-QPoint densestCell(Facet &facet, int &count)
+// The cell at the middle of the 8 x 8 block window holding the most statics,
+// counted from the lengths in the statics index, which is far quicker than
+// reading every block of a full-size map.
+QPoint densestCell(const QString &staticsIndex, int blockWidth, int blockHeight, qint64 &count)
 {
-    const int bw = facet.blockWidth();
-    const int bh = facet.blockHeight();
-    std::vector<int> perBlock(std::size_t(bw) * bh);
-    for (int bx = 0; bx < bw; ++bx) {
-        for (int by = 0; by < bh; ++by) {
-            MapBlock *block = facet.block(bx * 8, by * 8, 0);
-            int n = 0;
-            for (int x = 0; x < 8; ++x) {
-                for (int y = 0; y < 8; ++y)
-                    n += int(block->cellStatics(x, y).size());
-            }
-            perBlock[std::size_t(bx) * bh + by] = n;
-        }
+    QFile file(staticsIndex);
+    const QByteArray index = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::vector<qint64> perBlock(std::size_t(blockWidth) * blockHeight);
+    for (std::size_t b = 0; b < perBlock.size() && qsizetype(b * 12 + 12) <= index.size(); ++b) {
+        const uchar *record = reinterpret_cast<const uchar *>(index.constData()) + b * 12;
+        const qint32 offset = qFromLittleEndian<qint32>(record);
+        const qint32 length = qFromLittleEndian<qint32>(record + 4);
+        if (offset >= 0 && length > 0)
+            perBlock[b] = length / 7;
     }
     constexpr int Window = 8;
     QPoint best;
     count = -1;
-    for (int bx = 0; bx + Window <= bw; ++bx) {
-        for (int by = 0; by + Window <= bh; ++by) {
-            int n = 0;
+    for (int bx = 0; bx + Window <= blockWidth; ++bx) {
+        for (int by = 0; by + Window <= blockHeight; ++by) {
+            qint64 n = 0;
             for (int i = 0; i < Window; ++i) {
                 for (int j = 0; j < Window; ++j)
-                    n += perBlock[std::size_t(bx + i) * bh + by + j];
+                    n += perBlock[std::size_t(bx + i) * blockHeight + by + j];
             }
             if (n > count) {
                 count = n;
@@ -123,6 +126,13 @@ QPoint densestCell(Facet &facet, int &count)
     return best;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -130,13 +140,16 @@ int main(int argc, char *argv[])
     GLFormat::setDefaults();
     QApplication app(argc, argv);
 
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool small = arguments.removeAll(QStringLiteral("--small")) > 0;
     QTemporaryDir generated;
     QString folder;
-    if (argc > 1) {
-        folder = QString::fromLocal8Bit(argv[1]);
+    if (!arguments.isEmpty()) {
+        folder = arguments.first();
     } else {
-        std::puts("generating the small sample world ...");
-        WorldGen world(1, true);
+        std::printf("generating the %s sample world ...\n", small ? "small" : "full");
+        std::fflush(stdout);
+        WorldGen world(1, small);
         if (!world.writeGameFiles(generated.path())) {
             std::fputs("cannot generate the sample world\n", stderr);
             return 1;
@@ -153,32 +166,20 @@ int main(int argc, char *argv[])
         std::fputs("cannot load the world's art, tile data or hues\n", stderr);
         return 1;
     }
-
-    // The densest part of any facet of the world.
-    std::unique_ptr<Facet> facet;
-    QPoint centre;
-    int densest = -1;
-    for (int mapIndex : {0, 2, 3, 4}) {
-        auto candidate = std::make_unique<Facet>(folder, mapIndex, &tileData, nullptr);
-        if (!candidate->isValid())
-            continue;
-        int count = 0;
-        const QPoint cell = densestCell(*candidate, count);
-        if (count > densest) {
-            densest = count;
-            centre = cell;
-            facet = std::move(candidate);
-        }
-    }
-    if (!facet) {
-        std::fputs("the world has no facet\n", stderr);
+    Facet facet(folder, 0, &tileData, nullptr);
+    if (!facet.isValid()) {
+        std::fputs("the world has no map 0\n", stderr);
         return 1;
     }
-    std::printf("map %d, centre %d,%d, %d statics in the 64 x 64 cells around it\n",
-                facet->mapIndex(), centre.x(), centre.y(), densest);
+    qint64 densest = 0;
+    const QPoint centre =
+        densestCell(file("staidx0.mul"), facet.blockWidth(), facet.blockHeight(), densest);
+    std::printf("map 0 of %d x %d cells, centre %d,%d, %lld statics in the 64 x 64 cells around it\n",
+                facet.blockWidth() * 8, facet.blockHeight() * 8, centre.x(), centre.y(),
+                static_cast<long long>(densest));
 
     TexMgr textures(&art, &hues);
-    BenchView view(&art, &tileData, facet.get(), 0, &textures);
+    BenchView view(&art, &tileData, &facet, 0, &textures);
     view.resize(1920, 1080);
     view.gotoPoint(centre);
     view.show();
@@ -187,27 +188,41 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    bool withinTarget = true;
-    for (int step : {0, 3}) {
-        view.setScale(step);
-        view.grabFramebuffer(); // makes every texture of the frame
-        const double frame = view.frameMs();
-        const double floor = view.floorMs();
-        const double ratio = frame / floor;
-        // The frame's work without OpenGL drawing: walking the cells and
-        // building the quads and pick lists.
-        SceneBuilder builder(&textures);
-        QElapsedTimer buildTimer;
-        buildTimer.start();
-        for (int i = 0; i < Frames; ++i)
-            builder.build(facet.get(), 0, view.viewGeometry(), view.options(), &view.selection());
-        const double build = buildTimer.nsecsElapsed() / 1e6 / Frames;
-        withinTarget = withinTarget && ratio <= 2.0;
-        std::printf("scale %.2f: %d quads in %zu texture runs, %d cells; frame %.2f ms, floor "
-                    "%.2f ms, ratio %.2f (building %.2f ms)\n",
-                    view.scale(), view.drawList().quadCount(), view.drawList().runs().size(),
-                    int(view.cellPicks().size()), frame, floor, ratio, build);
+    constexpr int Rounds = 5;
+    constexpr int Steps[] = {0, 3};
+    std::vector<double> ratios[2];
+    std::vector<double> buildShares[2];
+    for (int round = 0; round < Rounds; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            view.setScale(Steps[i]);
+            view.grabFramebuffer(); // makes every texture of the frame
+            const double frame = view.frameMs();
+            const double floor = view.floorMs();
+            SceneBuilder builder(&textures);
+            QElapsedTimer buildTimer;
+            buildTimer.start();
+            for (int f = 0; f < Frames; ++f)
+                builder.build(&facet, 0, view.viewGeometry(), view.options(), &view.selection());
+            const double build = buildTimer.nsecsElapsed() / 1e6 / Frames;
+            ratios[i].push_back(frame / floor);
+            buildShares[i].push_back(build / frame);
+            std::printf("round %d, scale %.2f: %d quads in %zu texture runs, %d cells; frame %.2f ms, "
+                        "floor %.2f ms, ratio %.2f; building %.2f ms, %.0f %% of the frame\n",
+                        round + 1, view.scale(), view.drawList().quadCount(),
+                        view.drawList().runs().size(), int(view.cellPicks().size()), frame, floor,
+                        frame / floor, build, 100 * build / frame);
+            std::fflush(stdout);
+        }
     }
-    std::printf("target of at most 2 times the floor: %s\n", withinTarget ? "met" : "missed");
+    bool withinTarget = true;
+    for (int i = 0; i < 2; ++i) {
+        const double ratio = median(ratios[i]);
+        const double share = median(buildShares[i]);
+        withinTarget = withinTarget && ratio <= 1.3 && share <= 0.25;
+        std::printf("scale %.2f: median frame %.2f times the floor, scene built in %.0f %% of the frame\n",
+                    ViewGeometry::scaleForStep(Steps[i]), ratio, 100 * share);
+    }
+    std::printf("target of at most 1.3 times the floor, scene in at most a quarter of the frame: %s\n",
+                withinTarget ? "met" : "missed");
     return 0;
 }

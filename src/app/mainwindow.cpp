@@ -43,6 +43,20 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace {
+// The status bar and the progress bar repaint at once when their text or
+// value changes, and a window holding OpenGL views composes all of itself for
+// each repaint. With updates off during the change they are only marked for
+// the next paint, which the event loop draws together with everything else.
+template <typename Change>
+void deferRepaint(QWidget *widget, Change change)
+{
+    widget->setUpdatesEnabled(false);
+    change();
+    widget->setUpdatesEnabled(true);
+}
+}
+
 MainWindow::MainWindow(QWidget *parent, const QString &dataDir)
     : QMainWindow(parent)
 {
@@ -137,32 +151,38 @@ MainWindow::~MainWindow()
 
 void MainWindow::statusBarText(const QString &text)
 {
-    statusBar()->showMessage(text);
+    deferRepaint(statusBar(), [&] { statusBar()->showMessage(text); });
 }
 
 void MainWindow::startMap(int total)
 {
-    statusBarText(QStringLiteral("Saving Map"));
-    m_progress->reset();
-    m_progress->setMaximum(total);
+    deferRepaint(statusBar(), [&] {
+        statusBar()->showMessage(QStringLiteral("Saving Map"));
+        m_progress->reset();
+        m_progress->setMaximum(total);
+    });
 }
 
 void MainWindow::startSta(int total)
 {
-    statusBarText(QStringLiteral("Saving Statics"));
-    m_progress->reset();
-    m_progress->setMaximum(total);
+    deferRepaint(statusBar(), [&] {
+        statusBar()->showMessage(QStringLiteral("Saving Statics"));
+        m_progress->reset();
+        m_progress->setMaximum(total);
+    });
 }
 
 void MainWindow::updateProgress(int value)
 {
-    m_progress->setValue(value);
+    deferRepaint(m_progress, [&] { m_progress->setValue(value); });
 }
 
 void MainWindow::reset()
 {
-    m_progress->reset();
-    statusBarText(QStringLiteral("Ready"));
+    deferRepaint(statusBar(), [&] {
+        m_progress->reset();
+        statusBar()->showMessage(QStringLiteral("Ready"));
+    });
 }
 
 void MainWindow::setMulDir()

@@ -25,8 +25,6 @@ constexpr int IndexChunkBlocks = 4096;
 // Blocks whose index records a statics save reads and writes at once.
 constexpr int IndexRun = 4096;
 constexpr int CopyRun = 4000;
-// Progress shows at most ten times a second, so a save spends its time saving.
-constexpr qint64 ProgressMilliseconds = 100;
 
 QByteArray padded(QByteArray bytes, qsizetype size)
 {
@@ -474,7 +472,13 @@ int Facet::averageHeight(int x, int y, int z, int set)
     int zEast = 0;
     int zSouthEast = 0;
     int zSouth = 0;
-    if (cornerHeights(x, y, z, zEast, zSouthEast, zSouth, set))
+    cornerHeights(x, y, z, zEast, zSouthEast, zSouth, set);
+    return cornerAverage(z, zEast, zSouthEast, zSouth);
+}
+
+int Facet::cornerAverage(int z, int zEast, int zSouthEast, int zSouth)
+{
+    if (zEast == z && zSouthEast == z && zSouth == z)
         return z;
     if (std::abs(z - zSouthEast) > std::abs(zSouth - zEast))
         return (zEast + zSouth) / 2;
@@ -586,6 +590,7 @@ bool Facet::save(int set)
     if (m_saving || !hasSet(set))
         return false;
     m_saving = true;
+    m_progressClock.start();
     PatchSet &patchSet = m_sets[set];
     // Work files an earlier save left when the editor died hold no edit and
     // may fill the disk this save needs.
@@ -625,16 +630,27 @@ bool Facet::save(int set)
     return ok;
 }
 
-// Reports the block a save pass reached and lets the progress bar repaint,
-// when a pass starts and ends and in between when a tenth of a second went
-// by. User input stays queued until the save ends, and edits arriving
-// through other events are refused while it runs.
+// Reports the block a save pass reached when a pass starts and ends and in
+// between when a tenth of a second went by, and lets the progress bar repaint
+// at most that often. A window showing OpenGL views composes all of itself
+// for each repaint, which can take tens of milliseconds with software
+// rendering, so the next repaint, in this save or the next one, also waits
+// four times as long as the last one took: the progress bar costs a save at
+// most about a fifth of its time.
+// User input stays queued until the save ends, and edits arriving through
+// other events are refused while it runs.
 void Facet::showProgress(int block, bool passStartsOrEnds)
 {
-    if (!passStartsOrEnds && !m_progressClock.hasExpired(ProgressMilliseconds))
+    const bool due = m_progressClock.hasExpired(m_progressInterval);
+    if (!due && !passStartsOrEnds)
         return;
     emit progress(block);
+    if (!due)
+        return;
+    QElapsedTimer repaint;
+    repaint.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1000);
+    m_progressInterval = std::max(ProgressMilliseconds, 4 * repaint.elapsed());
     m_progressClock.start();
 }
 

@@ -60,6 +60,9 @@ public:
     bool terrain(int x, int y, Tile &out, int set);
     bool cornerHeights(int x, int y, int z, int &zEast, int &zSouthEast, int &zSouth, int set);
     int averageHeight(int x, int y, int z, int set);
+    // The average height of a cell at altitude z from its corner heights,
+    // as averageHeight() gives it.
+    static int cornerAverage(int z, int zEast, int zSouthEast, int zSouth);
     // Edits refuse (and return false) outside the facet and while a save runs.
     bool placeTile(int x, int y, const Tile &tile, int set);
     bool removeTile(int x, int y, const Tile &tile, int set);
@@ -177,4 +180,9 @@ private:
     bool m_difSave = false;
     bool m_saving = false;
     QElapsedTimer m_progressClock;
+    // Progress shows at most ten times a second, so a save spends its time
+    // saving; the least time between two repaints also grows with how long
+    // the last one took.
+    static constexpr qint64 ProgressMilliseconds = 100;
+    qint64 m_progressInterval = ProgressMilliseconds;
 };

@@ -64,8 +64,13 @@ void SceneBuilder::build(Facet *facet, int patchSet, const ViewGeometry &view,
         m_terrain.sortZ = m_terrain.z;
         m_corners = Corners();
         if (m_terrain.texture != 0) {
-            m_terrain.sortZ = facet->averageHeight(x, y, m_terrain.z, patchSet);
             m_corners = cornerHeights(x, y, m_terrain.z);
+            // The facet's corner heights give the average without reading
+            // the three neighbours again.
+            m_terrain.sortZ = m_corners.facetHeights
+                                  ? Facet::cornerAverage(m_terrain.z, m_corners.east,
+                                                         m_corners.southEast, m_corners.south)
+                                  : facet->averageHeight(x, y, m_terrain.z, patchSet);
         }
         const QList<Tile> *covering = m_previewOn ? previewTiles(x, y) : nullptr;
         m_terrainCovered = covering && options.editTerrain;
@@ -133,6 +138,7 @@ SceneBuilder::Corners SceneBuilder::cornerHeights(int x, int y, int z) const
         c.sloped = !m_facet->cornerHeights(x, y, z, c.east, c.southEast, c.south, m_patchSet);
         return c;
     }
+    c.facetHeights = false;
     c.east = neighbourZ(x + 1, y, z);
     c.southEast = neighbourZ(x + 1, y + 1, z);
     c.south = neighbourZ(x, y + 1, z);

@@ -48,6 +48,8 @@ private:
         int east = 0;
         int southEast = 0;
         int south = 0;
+        // The heights are the facet's own, not ones a preview gives.
+        bool facetHeights = true;
     };
 
     void drawTerrain(const Tile &tile, QPoint s, const Corners &corners, int hue, bool partialHue,

@@ -52,6 +52,46 @@ QAction *findAction(MainWindow &window, const QString &menu, const QString &text
     QMenu *found = findMenu(window, menu);
     return found ? findAction(found, text) : nullptr;
 }
+
+// Counts the paint events a widget receives: for a map view, the frames it
+// draws.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Records which widgets paint, and where, while it is on.
+class PaintRecorder : public QObject
+{
+public:
+    struct Paint {
+        QWidget *widget;
+        QRect rect;
+    };
+
+    PaintRecorder() { qApp->installEventFilter(this); }
+    QList<Paint> paints;
+    bool on = false;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (on && event->type() == QEvent::Paint && object->isWidgetType())
+            paints.append({static_cast<QWidget *>(object),
+                           static_cast<QPaintEvent *>(event)->region().boundingRect()});
+        return false;
+    }
+};
 }
 
 class TestMainActions : public QObject
@@ -341,6 +381,100 @@ private slots:
         QTRY_COMPARE(window.workspace()->subWindowList().size(), 1);
         QTest::keyClick(&window, Qt::Key_W);
         QCOMPARE(window.window(3)->position(), QPoint(70, 78));
+    }
+
+    // A tap of a scroll key draws the moved view once: its release, which
+    // comes a moment after the press as a user's does, draws nothing.
+    void scrollKeyTapPaintsTheViewOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("step");
+        QTest::newRow("north") << int(Qt::Key_E) << QPoint(0, -1);
+        QTest::newRow("east") << int(Qt::Key_C) << QPoint(1, 0);
+        QTest::newRow("south-west") << int(Qt::Key_A) << QPoint(-1, 1);
+    }
+
+    void scrollKeyTapPaintsTheViewOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(QPoint, step);
+        MainWindow window;
+        window.resize(1024, 768);
+        QVERIFY(MainWindowWorld::activate(window));
+        window.openScroll(3);
+        GLScroll *malas = window.window(3);
+        QVERIFY(malas->goTo(70, 80));
+        QVERIFY(QTest::qWaitForWindowExposed(malas->view()));
+        PaintCounter paints(malas->view());
+        QTRY_VERIFY(paints.count > 0 || !malas->view()->cellPicks().isEmpty());
+        QTest::qWait(300);
+        for (int tap = 1; tap <= 3; ++tap) {
+            paints.count = 0;
+            QTest::keyPress(&window, Qt::Key(key));
+            QTest::qWait(150);
+            QTest::keyRelease(&window, Qt::Key(key));
+            QTest::qWait(300);
+            QCOMPARE(malas->position(), QPoint(70, 80) + tap * step);
+            QCOMPARE(paints.count, 1);
+        }
+    }
+
+    // Save progress draws nothing until the event loop runs, and then only
+    // the status bar: a window holding map views composes all of itself for
+    // every repaint, so each new value repainting at once would cost a save
+    // more than its writing.
+    void saveRepaintsOnlyTheStatusBar()
+    {
+        MainWindow window;
+        window.resize(1024, 768);
+        QVERIFY(MainWindowWorld::activate(window));
+        window.openScroll(3);
+        GLScroll *malas = window.window(3);
+        QVERIFY(QTest::qWaitForWindowExposed(malas->view()));
+        QStatusBar *statusBar = window.statusBar();
+        QProgressBar *progress = window.progressBar();
+        PaintCounter barPaints(progress);
+        QTest::qWait(300);
+
+        barPaints.count = 0;
+        window.startMap(1000);
+        for (int value : {0, 100, 500, 1000})
+            window.updateProgress(value);
+        window.reset();
+        window.statusBarText(QStringLiteral("Location: 1,2"));
+        QCOMPARE(barPaints.count, 0);
+        QTRY_VERIFY(barPaints.count > 0);
+        QTest::qWait(300);
+
+        Tile ground(7, 0, 3, TileKind::Terrain, window.tileData());
+        ground.x = 70;
+        ground.y = 80;
+        QVERIFY(malas->facet()->placeTile(70, 80, ground, 0));
+        Tile item(GameDataFiles::StaticId, 0, 0, TileKind::Static, window.tileData());
+        item.x = 70;
+        item.y = 81;
+        QVERIFY(malas->facet()->placeTile(70, 81, item, 0));
+        QStringList shown;
+        connect(statusBar, &QStatusBar::messageChanged, this, [&shown](const QString &text) {
+            if (!text.isEmpty())
+                shown.append(text);
+        });
+        PaintRecorder recorder;
+        recorder.on = true;
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(300);
+        recorder.on = false;
+        QVERIFY(!malas->facet()->isModified(0));
+        QCOMPARE(shown, (QStringList{"Saving Map", "Saving Statics", "Ready"}));
+        QVERIFY(!recorder.paints.isEmpty());
+        const QRect statusArea(statusBar->mapTo(&window, QPoint(0, 0)), statusBar->size());
+        for (const PaintRecorder::Paint &paint : std::as_const(recorder.paints)) {
+            const bool inStatusBar = paint.widget == statusBar || statusBar->isAncestorOf(paint.widget);
+            // The main window paints its own background behind the status bar.
+            const bool behindStatusBar = paint.widget == &window && statusArea.contains(paint.rect);
+            QVERIFY2(inStatusBar || behindStatusBar,
+                     qPrintable(QString::fromLatin1(paint.widget->metaObject()->className())));
+        }
     }
 
     void undoReachesOnlyTheActiveWindow()
