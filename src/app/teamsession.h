@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class Art;
+class GLScroll;
+class QLabel;
+class QMdiArea;
+class QStatusBar;
+class RadarCol;
+class TeamClient;
+class TeamFacet;
+class TexMgr;
+class TileData;
+
+// The editor's connection to a team server: one facet of the server's world
+// in a facet window of the workspace, and the connection's state in the
+// status bar. Closing the window ends the connection; connecting again
+// replaces both.
+class TeamSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    TeamSession(QMdiArea *workspace, Art *art, TileData *tileData, TexMgr *textures, RadarCol *radarColors,
+                QStatusBar *statusBar, QObject *parent = nullptr);
+    ~TeamSession() override;
+
+    // facet: a facet's window index (0 Felucca ... 5 Ter Mur).
+    void start(const QUrl &url, const QString &user, const QString &password, int facet);
+    TeamClient *client() const { return m_client; }
+    GLScroll *window() const { return m_window; }
+
+signals:
+    // The facet window exists; the main window connects it to its tools.
+    void windowCreated(GLScroll *window);
+    void statusText(const QString &text);
+
+private:
+    void end();
+    void showState();
+    void openWindow();
+
+    QMdiArea *m_workspace;
+    Art *m_art;
+    TileData *m_tileData;
+    TexMgr *m_textures;
+    RadarCol *m_radarColors;
+    // Owned by the status bar, which may go first.
+    QPointer<QLabel> m_indicator;
+    TeamClient *m_client = nullptr;
+    TeamFacet *m_facet = nullptr;
+    QPointer<GLScroll> m_window;
+    QUrl m_url;
+    QString m_user;
+    int m_facetIndex = 0;
+};
