@@ -108,7 +108,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &dataDir)
         connect(window, &GLScroll::closing, this, &MainWindow::closeScroll);
         connectTools(window);
     });
-    m_team = new TeamSession(m_workspace, m_art, m_tileData, m_textures, m_radarColors, statusBar(), this);
+    m_team = new TeamSession(this, m_workspace, m_art, m_tileData, m_textures, m_radarColors, this);
     connect(m_team, &TeamSession::windowCreated, this, connectTools);
     connect(m_team, &TeamSession::statusText, this, &MainWindow::statusBarText);
     m_facetWindows->readStartPositions(

@@ -1,28 +1,43 @@
 #include "app/teamsession.h"
 
 #include "app/facetwindows.h"
+#include "app/teamdock.h"
 #include "team/teamclient.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
 #include "view/teamfacet.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
-TeamSession::TeamSession(QMdiArea *workspace, Art *art, TileData *tileData, TexMgr *textures,
-                         RadarCol *radarColors, QStatusBar *statusBar, QObject *parent)
+namespace {
+
+// How often the own view's position is told to the others, when it moved.
+constexpr int PositionIntervalMs = 500;
+
+} // namespace
+
+TeamSession::TeamSession(QMainWindow *mainWindow, QMdiArea *workspace, Art *art, TileData *tileData,
+                         TexMgr *textures, RadarCol *radarColors, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
     , m_art(art)
     , m_tileData(tileData)
     , m_textures(textures)
     , m_radarColors(radarColors)
-    , m_indicator(new QLabel(statusBar))
+    , m_indicator(new QLabel(mainWindow->statusBar()))
+    , m_dock(new TeamDock(mainWindow))
 {
     m_indicator->setObjectName(QStringLiteral("teamConnection"));
-    statusBar->addPermanentWidget(m_indicator);
+    mainWindow->statusBar()->addPermanentWidget(m_indicator);
+    mainWindow->addDockWidget(Qt::RightDockWidgetArea, m_dock);
+    m_dock->hide();
+    connect(m_dock, &TeamDock::goTo, this, &TeamSession::goTo);
+    m_positionTimer.setInterval(PositionIntervalMs);
+    connect(&m_positionTimer, &QTimer::timeout, this, &TeamSession::sendPosition);
     showState();
 }
 
@@ -55,12 +70,21 @@ void TeamSession::start(const QUrl &url, const QString &user, const QString &pas
         emit statusText(tr("The server's message was not understood: %1").arg(reason));
     });
     connect(m_client, &TeamClient::notice, this, &TeamSession::statusText);
+    connect(m_client, &TeamClient::usersChanged, this, [this] {
+        if (m_dock)
+            m_dock->setUsers(m_client->users());
+    });
     connect(m_client, &TeamClient::facetOpened, this, &TeamSession::openWindow);
     m_client->connectToServer(url, user, password);
 }
 
 void TeamSession::end()
 {
+    m_positionTimer.stop();
+    if (m_dock) {
+        m_dock->setUsers({});
+        m_dock->hide();
+    }
     if (m_window) {
         m_window->disconnect(this);
         if (auto *sub = qobject_cast<QMdiSubWindow *>(m_window->parentWidget()))
@@ -113,8 +137,6 @@ void TeamSession::openWindow()
     m_facet->attach(window->view()->undoManager());
     connect(m_facet, &TeamFacet::changed, window->view(), qOverload<>(&QWidget::update));
     connect(m_facet, &TeamFacet::message, this, &TeamSession::statusText);
-    connect(window, &GLScroll::updateStartPoint, m_client,
-            [this](QPoint position) { m_client->sendPosition(position.x(), position.y()); });
     // Closing the window ends the connection, once the window is done with
     // its own close handling.
     connect(window, &GLScroll::closing, this, [this] { QMetaObject::invokeMethod(this, &TeamSession::end, Qt::QueuedConnection); });
@@ -127,4 +149,29 @@ void TeamSession::openWindow()
     // It opens after the dialog closed, when the keyboard went elsewhere.
     m_workspace->setActiveSubWindow(sub);
     window->setFocus();
+    m_sentPosition = QPoint(-1, -1);
+    m_positionTimer.start();
+    m_dock->show();
+}
+
+void TeamSession::sendPosition()
+{
+    if (!m_window || m_client->state() != TeamClient::State::LoggedIn)
+        return;
+    const QPoint position = m_window->position();
+    if (position == m_sentPosition)
+        return;
+    m_client->sendPosition(position.x(), position.y());
+    m_sentPosition = position;
+}
+
+void TeamSession::goTo(const QString &user, int facet, QPoint cell)
+{
+    if (!m_window)
+        return;
+    if (facet != m_facetIndex) {
+        emit statusText(tr("%1 is not on the facet this window shows.").arg(user));
+        return;
+    }
+    m_window->goTo(cell.x(), cell.y());
 }

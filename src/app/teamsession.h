@@ -1,14 +1,18 @@
 #pragma once
 
+#include "app/teamdock.h"
+
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 class Art;
 class GLScroll;
 class QLabel;
+class QMainWindow;
 class QMdiArea;
-class QStatusBar;
 class RadarCol;
 class TeamClient;
 class TeamFacet;
@@ -24,14 +28,17 @@ class TeamSession : public QObject
     Q_OBJECT
 
 public:
-    TeamSession(QMdiArea *workspace, Art *art, TileData *tileData, TexMgr *textures, RadarCol *radarColors,
-                QStatusBar *statusBar, QObject *parent = nullptr);
+    // Puts its connection indicator in the main window's status bar and its
+    // Team dock beside the workspace.
+    TeamSession(QMainWindow *mainWindow, QMdiArea *workspace, Art *art, TileData *tileData, TexMgr *textures,
+                RadarCol *radarColors, QObject *parent = nullptr);
     ~TeamSession() override;
 
     // facet: a facet's window index (0 Felucca ... 5 Ter Mur).
     void start(const QUrl &url, const QString &user, const QString &password, int facet);
     TeamClient *client() const { return m_client; }
     GLScroll *window() const { return m_window; }
+    TeamDock *dock() const { return m_dock; }
 
 signals:
     // The facet window exists; the main window connects it to its tools.
@@ -42,6 +49,8 @@ private:
     void end();
     void showState();
     void openWindow();
+    void sendPosition();
+    void goTo(const QString &user, int facet, QPoint cell);
 
     QMdiArea *m_workspace;
     Art *m_art;
@@ -50,6 +59,9 @@ private:
     RadarCol *m_radarColors;
     // Owned by the status bar, which may go first.
     QPointer<QLabel> m_indicator;
+    QPointer<TeamDock> m_dock;
+    QTimer m_positionTimer;
+    QPoint m_sentPosition;
     TeamClient *m_client = nullptr;
     TeamFacet *m_facet = nullptr;
     QPointer<GLScroll> m_window;

@@ -1,5 +1,6 @@
 #include "app/glformat.h"
 #include "app/mainwindow.h"
+#include "app/teamdock.h"
 #include "app/teamsession.h"
 #include "data/tile.h"
 #include "dialoganswerer.h"
@@ -15,6 +16,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QSpinBox>
@@ -48,7 +50,8 @@ void typeInto(QWidget *field, const QString &text)
 // which shows the server's statics and others' steps; raising a static, its
 // undo and its redo reach the other user; a step outside the user's area is
 // taken back with a status-bar message; the status bar shows the connection,
-// and the settings keep the host and the user but never the password.
+// and the settings keep the host and the user but never the password. The
+// Team dock lists the users and where they are, and goes there.
 class TestTeamWindow : public QObject
 {
     Q_OBJECT
@@ -200,6 +203,7 @@ private slots:
         QVERIFY(remote->parentWidget()->close());
         QTRY_VERIFY(!window.teamSession()->window());
         QTRY_COMPARE(indicator->text(), QStringLiteral("Offline"));
+        QVERIFY(!window.teamSession()->dock()->isVisible());
 
         const QSettings settings;
         QCOMPARE(settings.value(QStringLiteral("TeamServer/Host")).toString(), world.url.host());
@@ -210,6 +214,49 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY2(!file.readAll().contains("anna-secret"), qPrintable(file.fileName()));
         }
+    }
+
+    // The Team dock lists who is where; double-clicking a user goes there.
+    void teamDockGoesToAUser()
+    {
+        TestEnvironment::clearSettings();
+        TeamWorld world;
+        QVERIFY(world.start());
+        GameDataFiles(world.dir.path()).store();
+        MainWindow window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.teamSession()->start(world.url, QStringLiteral("anna"), QStringLiteral("anna-secret"),
+                                    TeamWorld::Ilshenar);
+        QTRY_VERIFY_WITH_TIMEOUT(window.teamSession()->window(), WaitMs);
+        GLScroll *remote = window.teamSession()->window();
+        QVERIFY(remote->goTo(4, 9));
+        TeamDock *dock = window.teamSession()->dock();
+        QVERIFY(dock->isVisible());
+        QListWidget *users = dock->list();
+
+        const std::unique_ptr<TeamClient> bo = world.loggedIn(QStringLiteral("bo"));
+        QVERIFY(bo);
+        bo->sendPosition(11, 300);
+        const QStringList expected{QStringLiteral("anna: Ilshenar 4, 9"), QStringLiteral("bo: Ilshenar 11, 300")};
+        const auto listed = [users] {
+            QStringList rows;
+            for (int i = 0; i < users->count(); ++i)
+                rows.append(users->item(i)->text());
+            return rows;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), expected, WaitMs);
+
+        QListWidgetItem *boRow = users->item(1);
+        const QPoint at = users->visualItemRect(boRow).center();
+        QTest::mouseClick(users->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(users->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(remote->position(), QPoint(11, 300));
+        // anna's new position reaches bo.
+        const QList<TeamMessage::User> annaAtBo{{QStringLiteral("anna"), TeamWorld::Ilshenar, 11, 300},
+                                                 {QStringLiteral("bo"), TeamWorld::Ilshenar, 11, 300}};
+        QTRY_COMPARE_WITH_TIMEOUT(bo->users(), annaAtBo, WaitMs);
     }
 };
 
