@@ -6,6 +6,7 @@
 #include "view/glscroll.h"
 #include "view/glwidget.h"
 #include "view/teamfacet.h"
+#include "view/teampointers.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -70,10 +71,7 @@ void TeamSession::start(const QUrl &url, const QString &user, const QString &pas
         emit statusText(tr("The server's message was not understood: %1").arg(reason));
     });
     connect(m_client, &TeamClient::notice, this, &TeamSession::statusText);
-    connect(m_client, &TeamClient::usersChanged, this, [this] {
-        if (m_dock)
-            m_dock->setUsers(m_client->users());
-    });
+    connect(m_client, &TeamClient::usersChanged, this, &TeamSession::showUsers);
     connect(m_client, &TeamClient::facetOpened, this, &TeamSession::openWindow);
     m_client->connectToServer(url, user, password);
 }
@@ -135,6 +133,8 @@ void TeamSession::openWindow()
     window->setSavedElsewhere(true);
     window->setTitle(tr("%1 on %2").arg(FacetWindows::title(m_facetIndex), m_url.host()));
     m_facet->attach(window->view()->undoManager());
+    m_pointers = new TeamPointers(window->view());
+    showUsers();
     connect(m_facet, &TeamFacet::changed, window->view(), qOverload<>(&QWidget::update));
     connect(m_facet, &TeamFacet::message, this, &TeamSession::statusText);
     // Closing the window ends the connection, once the window is done with
@@ -152,6 +152,20 @@ void TeamSession::openWindow()
     m_sentPosition = QPoint(-1, -1);
     m_positionTimer.start();
     m_dock->show();
+}
+
+void TeamSession::showUsers()
+{
+    if (m_dock)
+        m_dock->setUsers(m_client->users());
+    if (!m_pointers)
+        return;
+    QList<TeamPointers::Pointer> others;
+    for (const TeamMessage::User &user : m_client->users()) {
+        if (user.name != m_user && user.facet == m_facetIndex)
+            others.append({user.name, QPoint(user.x, user.y)});
+    }
+    m_pointers->setPointers(others);
 }
 
 void TeamSession::sendPosition()

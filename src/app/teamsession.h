@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/teamdock.h"
+#include "view/teampointers.h"
 
 #include <QObject>
 #include <QPoint>
@@ -39,6 +40,7 @@ public:
     TeamClient *client() const { return m_client; }
     GLScroll *window() const { return m_window; }
     TeamDock *dock() const { return m_dock; }
+    TeamPointers *pointers() const { return m_pointers; }
 
 signals:
     // The facet window exists; the main window connects it to its tools.
@@ -50,6 +52,7 @@ private:
     void showState();
     void openWindow();
     void sendPosition();
+    void showUsers();
     void goTo(const QString &user, int facet, QPoint cell);
 
     QMdiArea *m_workspace;
@@ -65,6 +68,7 @@ private:
     TeamClient *m_client = nullptr;
     TeamFacet *m_facet = nullptr;
     QPointer<GLScroll> m_window;
+    QPointer<TeamPointers> m_pointers;
     QUrl m_url;
     QString m_user;
     int m_facetIndex = 0;

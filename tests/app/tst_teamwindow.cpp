@@ -12,6 +12,7 @@
 #include "testenvironment.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
+#include "view/teampointers.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -51,7 +52,8 @@ void typeInto(QWidget *field, const QString &text)
 // undo and its redo reach the other user; a step outside the user's area is
 // taken back with a status-bar message; the status bar shows the connection,
 // and the settings keep the host and the user but never the password. The
-// Team dock lists the users and where they are, and goes there.
+// Team dock lists the users and where they are, and goes there; the others'
+// positions are drawn over the view.
 class TestTeamWindow : public QObject
 {
     Q_OBJECT
@@ -257,6 +259,51 @@ private slots:
         const QList<TeamMessage::User> annaAtBo{{QStringLiteral("anna"), TeamWorld::Ilshenar, 11, 300},
                                                  {QStringLiteral("bo"), TeamWorld::Ilshenar, 11, 300}};
         QTRY_COMPARE_WITH_TIMEOUT(bo->users(), annaAtBo, WaitMs);
+    }
+
+    // Other users on the same facet are drawn where their views are.
+    void othersPointersDrawn()
+    {
+        TestEnvironment::clearSettings();
+        TeamWorld world;
+        QVERIFY(world.start());
+        GameDataFiles(world.dir.path()).store();
+        MainWindow window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.teamSession()->start(world.url, QStringLiteral("anna"), QStringLiteral("anna-secret"),
+                                    TeamWorld::Ilshenar);
+        QTRY_VERIFY_WITH_TIMEOUT(window.teamSession()->window(), WaitMs);
+        GLScroll *remote = window.teamSession()->window();
+        QVERIFY(remote->goTo(8, 40));
+        TeamPointers *pointers = window.teamSession()->pointers();
+        QVERIFY(pointers);
+        QCOMPARE(pointers->size(), remote->view()->size());
+
+        const std::unique_ptr<TeamClient> bo = world.loggedIn(QStringLiteral("bo"));
+        QVERIFY(bo);
+        bo->sendPosition(10, 42);
+        QTRY_COMPARE_WITH_TIMEOUT(pointers->pointers().size(), 1, WaitMs);
+        QCOMPARE(pointers->pointers().constFirst().name, QStringLiteral("bo"));
+        QCOMPARE(pointers->pointers().constFirst().cell, QPoint(10, 42));
+
+        // Two cells south-east of the view's centre: 44 pixels below it at 100 %.
+        const QPointF centre = pointers->markerCentre(QPoint(10, 42));
+        const QPointF viewCentre = pointers->markerCentre(QPoint(8, 40));
+        QCOMPARE(centre.x(), viewCentre.x());
+        QVERIFY(centre.y() > viewCentre.y());
+        QCOMPARE(pointers->grab().toImage().pixel(centre.toPoint()), TeamPointers::MarkerColor);
+
+        // Scrolled: the marker moves with the map.
+        QVERIFY(remote->goTo(12, 40));
+        QTRY_VERIFY(pointers->markerCentre(QPoint(10, 42)) != centre);
+        QCOMPARE(pointers->grab().toImage().pixel(pointers->markerCentre(QPoint(10, 42)).toPoint()),
+                 TeamPointers::MarkerColor);
+
+        // A user leaving takes the marker along.
+        bo->disconnectFromServer();
+        QTRY_VERIFY_WITH_TIMEOUT(pointers->pointers().isEmpty(), WaitMs);
     }
 };
 
