@@ -2,12 +2,14 @@
 
 #include "app/facetwindows.h"
 #include "app/teamdock.h"
+#include "radar/radarscroll.h"
 #include "team/teamclient.h"
 #include "view/glscroll.h"
 #include "view/glwidget.h"
 #include "view/teamfacet.h"
 #include "view/teampointers.h"
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -18,12 +20,14 @@ namespace {
 
 // How often the own view's position is told to the others, when it moved.
 constexpr int PositionIntervalMs = 500;
+constexpr int RadarRefreshMs = 250;
 
 } // namespace
 
 TeamSession::TeamSession(QMainWindow *mainWindow, QMdiArea *workspace, Art *art, TileData *tileData,
                          TexMgr *textures, RadarCol *radarColors, QObject *parent)
     : QObject(parent)
+    , m_mainWindow(mainWindow)
     , m_workspace(workspace)
     , m_art(art)
     , m_tileData(tileData)
@@ -39,6 +43,12 @@ TeamSession::TeamSession(QMainWindow *mainWindow, QMdiArea *workspace, Art *art,
     connect(m_dock, &TeamDock::goTo, this, &TeamSession::goTo);
     m_positionTimer.setInterval(PositionIntervalMs);
     connect(&m_positionTimer, &QTimer::timeout, this, &TeamSession::sendPosition);
+    m_radarRefresh.setSingleShot(true);
+    m_radarRefresh.setInterval(RadarRefreshMs);
+    connect(&m_radarRefresh, &QTimer::timeout, this, [this] {
+        if (m_radar)
+            m_radar->refreshRadar();
+    });
     showState();
 }
 
@@ -79,6 +89,9 @@ void TeamSession::start(const QUrl &url, const QString &user, const QString &pas
 void TeamSession::end()
 {
     m_positionTimer.stop();
+    m_radarRefresh.stop();
+    // The radar reads the facet, which goes below.
+    delete m_radarDock;
     if (m_dock) {
         m_dock->setUsers({});
         m_dock->hide();
@@ -152,6 +165,33 @@ void TeamSession::openWindow()
     m_sentPosition = QPoint(-1, -1);
     m_positionTimer.start();
     m_dock->show();
+    openRadar();
+}
+
+void TeamSession::openRadar()
+{
+    const QString title = m_window->baseTitle();
+    m_radar = new RadarScroll(m_facet->facet(), 0);
+    m_radar->setWindowTitle(title);
+    connect(m_radar, &RadarScroll::statusBarText, this, &TeamSession::statusText);
+    connect(m_radar, &RadarScroll::setLocation, m_window, [this](QPoint cell) {
+        if (m_window)
+            m_window->goTo(cell.x(), cell.y());
+    });
+    connect(m_radar, &RadarScroll::sigCenterRequest, m_radar, [this] {
+        if (m_window)
+            m_radar->GoTo(m_window->position());
+    });
+    connect(m_facet, &TeamFacet::changed, &m_radarRefresh, [this] {
+        if (!m_radarRefresh.isActive())
+            m_radarRefresh.start();
+    });
+    m_radarDock = new QDockWidget(tr("Radar: %1").arg(title), m_mainWindow);
+    m_radarDock->setObjectName(QStringLiteral("teamRadar"));
+    m_radarDock->setWidget(m_radar);
+    m_mainWindow->addDockWidget(Qt::TopDockWidgetArea, m_radarDock);
+    m_radar->GoTo(m_window->position());
+    m_radarDock->show();
 }
 
 void TeamSession::showUsers()

@@ -12,9 +12,11 @@
 class Art;
 class GLScroll;
 class QLabel;
+class QDockWidget;
 class QMainWindow;
 class QMdiArea;
 class RadarCol;
+class RadarScroll;
 class TeamClient;
 class TeamFacet;
 class TexMgr;
@@ -41,6 +43,7 @@ public:
     GLScroll *window() const { return m_window; }
     TeamDock *dock() const { return m_dock; }
     TeamPointers *pointers() const { return m_pointers; }
+    RadarScroll *radar() const { return m_radar; }
 
 signals:
     // The facet window exists; the main window connects it to its tools.
@@ -53,8 +56,10 @@ private:
     void openWindow();
     void sendPosition();
     void showUsers();
+    void openRadar();
     void goTo(const QString &user, int facet, QPoint cell);
 
+    QMainWindow *m_mainWindow;
     QMdiArea *m_workspace;
     Art *m_art;
     TileData *m_tileData;
@@ -69,6 +74,10 @@ private:
     TeamFacet *m_facet = nullptr;
     QPointer<GLScroll> m_window;
     QPointer<TeamPointers> m_pointers;
+    QPointer<QDockWidget> m_radarDock;
+    QPointer<RadarScroll> m_radar;
+    // Arriving blocks redraw the radar at most this often.
+    QTimer m_radarRefresh;
     QUrl m_url;
     QString m_user;
     int m_facetIndex = 0;

@@ -7,6 +7,8 @@
 #include "facet/facet.h"
 #include "facet/mapblock.h"
 #include "gamedatafiles.h"
+#include "radar/radar.h"
+#include "radar/radarscroll.h"
 #include "team/teamclient.h"
 #include "teamworld.h"
 #include "testenvironment.h"
@@ -261,8 +263,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bo->users(), annaAtBo, WaitMs);
     }
 
-    // Other users on the same facet are drawn where their views are.
-    void othersPointersDrawn()
+    // Other users on the same facet are drawn where their views are; the
+    // window has a radar of the server's world.
+    void othersPointersAndRadar()
     {
         TestEnvironment::clearSettings();
         TeamWorld world;
@@ -300,6 +303,27 @@ private slots:
         QTRY_VERIFY(pointers->markerCentre(QPoint(10, 42)) != centre);
         QCOMPARE(pointers->grab().toImage().pixel(pointers->markerCentre(QPoint(10, 42)).toPoint()),
                  TeamPointers::MarkerColor);
+
+        // The radar shows the server's world, follows others' steps and
+        // takes the view where it is double-clicked.
+        RadarScroll *radarPanel = window.teamSession()->radar();
+        QVERIFY(radarPanel);
+        QVERIFY(radarPanel->isVisible());
+        Radar *radar = radarPanel->radar();
+        QTRY_VERIFY(!radar->radarImage().image().isNull());
+        const QImage before = radar->radarImage().image();
+        bo->fetchBlocks({TeamWorld::BlocksHigh + 42 / 8});
+        QTRY_VERIFY_WITH_TIMEOUT(bo->block(TeamWorld::BlocksHigh + 42 / 8), WaitMs);
+        EditStep step;
+        step.entries.append({true, 1, GameDataFiles::StaticId, 10, 42, 0, 0, 1});
+        QVERIFY(bo->submit(step));
+        QTRY_VERIFY_WITH_TIMEOUT(radar->radarImage().image() != before, WaitMs);
+        // The facet is 16 cells wide: the radar's left edge.
+        const QPoint pixel(3, radar->height() / 3);
+        const QPoint target = radar->radarImage().cellAt(pixel);
+        QVERIFY(target.x() < 16 && target != remote->position());
+        QTest::mouseDClick(radar, Qt::LeftButton, Qt::NoModifier, pixel);
+        QTRY_COMPARE(remote->position(), target);
 
         // A user leaving takes the marker along.
         bo->disconnectFromServer();
