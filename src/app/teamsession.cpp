@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSslConfiguration>
 #include <QStatusBar>
 
 namespace {
@@ -64,6 +65,9 @@ void TeamSession::start(const QUrl &url, const QString &user, const QString &pas
     m_user = user;
     m_facetIndex = facet;
     m_client = new TeamClient(m_tileData, this);
+    // An encrypted connection trusts the system's certificate authorities
+    // and verifies the server's certificate.
+    m_client->setSslConfiguration(QSslConfiguration::defaultConfiguration());
     connect(m_client, &TeamClient::stateChanged, this, &TeamSession::showState);
     connect(m_client, &TeamClient::stateChanged, this, [this](TeamClient::State state) {
         // The first login opens the facet; the client reopens it after a
