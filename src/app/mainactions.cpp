@@ -64,6 +64,8 @@ void MainActions::buildFileMenu()
         m_open[i] = open->addAction(FacetWindows::title(i));
         connect(m_open[i], &QAction::triggered, m_window, [this, i] { m_window->openScroll(i); });
     }
+    connect(action(file, QStringLiteral("Connect to server...")), &QAction::triggered, m_window,
+            &MainWindow::connectToServer);
     file->addSeparator();
     m_save = action(file, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m_save->setIcon(Icons::themed(QStringLiteral("document-save"), QStringLiteral("filesave")));

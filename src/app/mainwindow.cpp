@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/connectdialog.h"
 #include "app/crashrecovery.h"
 #include "app/facetwindows.h"
 #include "app/icons.h"
@@ -10,6 +11,7 @@
 #include "data/installlocation.h"
 #include "data/messages.h"
 #include "app/mulsettings.h"
+#include "app/teamsession.h"
 #include "data/radarcol.h"
 #include "data/texmgr.h"
 #include "data/tiledata.h"
@@ -106,16 +108,23 @@ MainWindow::MainWindow(QWidget *parent, const QString &dataDir)
     m_clip = new Clip(this);
 
     m_facetWindows = new FacetWindows(m_workspace, m_art, m_tileData, m_textures, m_facets, this);
-    connect(m_facetWindows, &FacetWindows::created, this, [this](int, GLScroll *window) {
+    // Local and team windows alike work with the main window's tools.
+    const auto connectTools = [this](GLScroll *window) {
         connect(window, &GLScroll::statusBarText, this, &MainWindow::statusBarText);
-        connect(window, &GLScroll::closing, this, &MainWindow::closeScroll);
         GLWidget *view = window->view();
         connect(view, &GLWidget::lowerAlt, m_clip, &Clip::glLower);
         connect(view, &GLWidget::higherAlt, m_clip, &Clip::glHigher);
         connect(view, &GLWidget::clipEnable, m_clip, &Clip::glEnable);
         connect(m_palette, &Palette::stopPainting, window, &GLScroll::stopPaint);
         m_actions->connectWindow(window);
+    };
+    connect(m_facetWindows, &FacetWindows::created, this, [this, connectTools](int, GLScroll *window) {
+        connect(window, &GLScroll::closing, this, &MainWindow::closeScroll);
+        connectTools(window);
     });
+    m_team = new TeamSession(this, m_workspace, m_art, m_tileData, m_textures, m_radarColors, this);
+    connect(m_team, &TeamSession::windowCreated, this, connectTools);
+    connect(m_team, &TeamSession::statusText, this, &MainWindow::statusBarText);
     m_facetWindows->readStartPositions(
         settings.value(QStringLiteral("StartPositions"), QString()).toString());
     m_recovery = new CrashRecovery(m_facetWindows, m_facets, m_locations->mapDir(), this);
@@ -237,6 +246,13 @@ GLScroll *MainWindow::window(int index) const
 void MainWindow::openScroll(int index)
 {
     m_facetWindows->open(index);
+}
+
+void MainWindow::connectToServer()
+{
+    ConnectDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_team->start(dialog.url(), dialog.user(), dialog.password(), dialog.facet());
 }
 
 void MainWindow::closeScroll(int index)

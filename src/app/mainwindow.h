@@ -21,6 +21,7 @@ class QOpenGLWidget;
 class QProgressBar;
 class RadarCol;
 class RadarScroll;
+class TeamSession;
 class TexMgr;
 class TileData;
 class TileGroup;
@@ -55,6 +56,7 @@ public:
     Palette *palette() const { return m_palette; }
     MainActions *mainActions() const { return m_actions; }
     MimeMgr *mimeMgr() const { return m_mime; }
+    TeamSession *teamSession() const { return m_team; }
     // The open facet window of a window index, or nullptr.
     GLScroll *window(int index) const;
     // The radar panel of a window index, or nullptr.
@@ -69,6 +71,8 @@ public slots:
     void setMulDir();
 
     void openScroll(int index);
+    // Asks for a team server and opens a window of one of its facets.
+    void connectToServer();
     void closeScroll(int index);
     void restoreScroll0();
     void restoreScroll1();
@@ -143,5 +147,6 @@ private:
     Clip *m_clip = nullptr;
     MainActions *m_actions = nullptr;
     MimeMgr *m_mime = nullptr;
+    TeamSession *m_team = nullptr;
     CrashRecovery *m_recovery = nullptr;
 };

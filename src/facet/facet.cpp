@@ -334,6 +334,7 @@ MapBlock *Facet::block(int x, int y, int set)
     patchSet.cache.insert(number, {block, patchSet.recent.begin(), bytes, false});
     patchSet.cacheBytes += bytes;
     evict(set);
+    emit blockRead(number, set);
     return block;
 }
 

@@ -93,6 +93,10 @@ signals:
     void startSta(int total);
     void progress(int value);
     void reset();
+    // A block was read into the cache from the files or the spill folder:
+    // how a facet whose files stand in for another source learns which
+    // blocks its views want.
+    void blockRead(int blockNumber, int set);
     // The set has no unsaved edits any more: they were all saved or
     // discarded.
     void unmodified(int set);

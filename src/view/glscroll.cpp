@@ -166,6 +166,8 @@ void GLScroll::cut()
 
 bool GLScroll::save()
 {
+    if (m_savedElsewhere)
+        return true;
     return m_view->save();
 }
 
@@ -342,7 +344,7 @@ void GLScroll::focusInEvent(QFocusEvent *event)
 void GLScroll::closeEvent(QCloseEvent *event)
 {
     emit updateStartPoint(position());
-    if (m_facet && m_facet->isModified(m_patchSet)) {
+    if (m_facet && !m_savedElsewhere && m_facet->isModified(m_patchSet)) {
         const int answer = Messages::question(
             this, QStringLiteral("Save changes"),
             QStringLiteral("Edits made to ") + m_baseTitle + QStringLiteral(", save changes?"),

@@ -65,6 +65,9 @@ public slots:
     // Empties the view's history and saves this window's patch set; false
     // when the save failed (the edits stay, the facet has said why).
     bool save();
+    // For a world saved elsewhere (a team server's): Save does nothing and
+    // closing asks nothing.
+    void setSavedElsewhere(bool elsewhere) { m_savedElsewhere = elsewhere; }
     void cancel();
     void copyAsXML();
     void scrollNorth();
@@ -108,4 +111,5 @@ private:
     int m_patchSet;
     int m_windowIndex;
     QString m_baseTitle;
+    bool m_savedElsewhere = false;
 };

@@ -62,8 +62,10 @@ void UndoMgr::commitStep()
     m_undoStack.append(m_current);
     if (m_journal)
         m_journal->appendStep(m_current);
+    const Step committed = m_current;
     m_current.clear();
     emit sigUndo(true);
+    emit stepApplied(committed, false);
 }
 
 void UndoMgr::replay(const Step &step, QChar place)
@@ -95,6 +97,7 @@ void UndoMgr::undo()
         m_journal->appendUndo();
     emit sigRedo(true);
     emit sigUndo(!m_undoStack.isEmpty());
+    emit stepApplied(step, true);
 }
 
 void UndoMgr::redo()
@@ -108,6 +111,7 @@ void UndoMgr::redo()
         m_journal->appendRedo();
     emit sigUndo(true);
     emit sigRedo(!m_redoStack.isEmpty());
+    emit stepApplied(step, false);
 }
 
 void UndoMgr::clearHistory()

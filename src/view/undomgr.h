@@ -56,6 +56,9 @@ public:
 signals:
     void sigUndo(bool available);
     void sigRedo(bool available);
+    // The facet changed by a step: one just committed or redone (undone
+    // false), or one undone, whose entries then apply in reverse.
+    void stepApplied(const UndoMgr::Step &step, bool undone);
 
 private:
     bool onFacet(const Tile &t) const;

@@ -132,7 +132,9 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries");
 
-        QTest::newRow("File") << "&File" << QStringList{"Open", "-", "&Save", "-", "Capture", "-", "E&xit"};
+        QTest::newRow("File") << "&File"
+                              << QStringList{"Open", "Connect to server...", "-", "&Save", "-", "Capture", "-",
+                                             "E&xit"};
         QTest::newRow("Edit") << "Edit"
                               << QStringList{"Terrain", "Statics", "-", "Undo", "Redo", "-", "Cut", "Copy",
                                              "Paste", "Copy as XML", "-", "Delete", "Insert", "-", "Adjust",
