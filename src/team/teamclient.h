@@ -51,6 +51,8 @@ public:
     // Applies the step to the shown blocks and sends it. False, changing
     // nothing, when it touches a block not held or a removal finds nothing.
     bool submit(const EditStep &step);
+    // The number stepAccepted and stepRejected give the last submitted step.
+    quint32 lastSubmitted() const { return m_nextSeq - 1; }
     int pendingCount() const { return int(m_pending.size()); }
     void sendPosition(int x, int y);
     // Asks the server to save its world now (admins only).

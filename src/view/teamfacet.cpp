@@ -55,7 +55,9 @@ TeamFacet::TeamFacet(TeamClient *client, TileData *tileData, RadarCol *radarColo
     }
     connect(m_facet.get(), &Facet::blockRead, this, &TeamFacet::onBlockRead);
     connect(m_client, &TeamClient::blocksChanged, this, &TeamFacet::onBlocksChanged);
-    connect(m_client, &TeamClient::stepRejected, this, [this](quint32, const QString &reason) {
+    connect(m_client, &TeamClient::stepAccepted, this, [this](quint32 seq) { m_sent.remove(seq); });
+    connect(m_client, &TeamClient::stepRejected, this, [this](quint32 seq, const QString &reason) {
+        forget(seq);
         emit message(tr("The server refused an edit, which was taken back: %1").arg(reason));
     });
     // Blocks asked for while the connection was down never got an answer.
@@ -97,6 +99,7 @@ bool TeamFacet::makeBlankFiles(int mapIndex)
 
 void TeamFacet::attach(UndoMgr *undo)
 {
+    m_undo = undo;
     connect(undo, &UndoMgr::stepApplied, this, &TeamFacet::onStepApplied);
 }
 
@@ -137,12 +140,26 @@ void TeamFacet::onStepApplied(const UndoMgr::Step &entries, bool undone)
     if (!recorded || recorded->entries.isEmpty())
         return;
     const EditStep step = undone ? recorded->inverse() : *recorded;
-    if (m_client->submit(step))
+    if (m_client->submit(step)) {
+        m_sent.insert(m_client->lastSubmitted(), {entries, undone});
         return;
+    }
     takeBack(step);
+    if (m_undo)
+        m_undo->forget(entries, undone);
     emit changed();
     emit message(tr("The edit was taken back: its blocks have not arrived from the server yet, or "
                     "what it changes was changed first by someone else."));
+}
+
+void TeamFacet::forget(quint32 seq)
+{
+    const auto sent = m_sent.constFind(seq);
+    if (sent == m_sent.cend())
+        return;
+    if (m_undo)
+        m_undo->forget(sent->step, sent->undone);
+    m_sent.erase(sent);
 }
 
 void TeamFacet::takeBack(const EditStep &step)

@@ -3,6 +3,7 @@
 #include "team/editstep.h"
 #include "view/undomgr.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -52,6 +53,8 @@ private:
     // Puts the client's contents of the step's blocks back in the facet, or
     // for a block the client does not hold, applies the inverse step.
     void takeBack(const EditStep &step);
+    // Drops a refused step from the history, so undo never replays it.
+    void forget(quint32 seq);
 
     TeamClient *m_client;
     TileData *m_tileData;
@@ -60,4 +63,11 @@ private:
     QString m_error;
     QSet<int> m_wanted;
     QList<int> m_toFetch;
+    struct Sent {
+        UndoMgr::Step step;
+        bool undone = false;
+    };
+    UndoMgr *m_undo = nullptr;
+    // The history's steps the server has not answered yet, by client number.
+    QHash<quint32, Sent> m_sent;
 };

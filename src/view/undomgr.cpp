@@ -122,6 +122,17 @@ void UndoMgr::clearHistory()
     emit sigRedo(false);
 }
 
+void UndoMgr::forget(const Step &step, bool undone)
+{
+    QList<Step> &stack = undone ? m_redoStack : m_undoStack;
+    const qsizetype at = stack.lastIndexOf(step);
+    if (at < 0)
+        return;
+    stack.removeAt(at);
+    emit sigUndo(!m_undoStack.isEmpty());
+    emit sigRedo(!m_redoStack.isEmpty());
+}
+
 void UndoMgr::replayJournal(const QList<RecoveryJournal::Record> &records)
 {
     for (const RecoveryJournal::Record &record : records) {

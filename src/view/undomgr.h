@@ -39,6 +39,10 @@ public:
     void undo();
     void redo();
     void clearHistory();
+    // Drops a step that took effect elsewhere but was refused there (a team
+    // server), so undo and redo never replay it: the last equal step of the
+    // undo stack, or of the redo stack when it was an undo that was refused.
+    void forget(const Step &step, bool undone);
     bool canUndo() const { return !m_undoStack.isEmpty(); }
     bool canRedo() const { return !m_redoStack.isEmpty(); }
 

@@ -146,6 +146,11 @@ private slots:
         QCOMPARE(staticsWithHue(facet, x, 2, 5), 0);
         QCOMPARE(facet.block(x, 2, 0)->staticsBytes(), before);
         QCOMPARE(anna->pendingCount(), 0);
+        // The refused step left the history: undo has nothing to replay.
+        QVERIFY(!undo.canUndo());
+        undo.undo();
+        QCOMPARE(facet.block(x, 2, 0)->staticsBytes(), before);
+        QCOMPARE(anna->pendingCount(), 0);
     }
 };
 

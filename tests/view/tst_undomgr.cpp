@@ -193,6 +193,45 @@ private slots:
         QCOMPARE(redoSpy.count(), 1);
         QCOMPARE(redoSpy.first().at(0).toBool(), false);
     }
+
+    // A forgotten step leaves its own stack only, and only its last copy;
+    // the facet is not touched (what took the step back already did that).
+    void forgetDropsTheStepFromItsStack_data()
+    {
+        QTest::addColumn<bool>("undone");
+        QTest::addColumn<int>("undoLeft");
+        QTest::addColumn<int>("redoLeft");
+        QTest::newRow("a command or redo") << false << 1 << 1;
+        QTest::newRow("an undo") << true << 2 << 0;
+    }
+
+    void forgetDropsTheStepFromItsStack()
+    {
+        QFETCH(bool, undone);
+        QFETCH(int, undoLeft);
+        QFETCH(int, redoLeft);
+        FacetFixture f;
+        QVERIFY(f.ok);
+        UndoMgr undo(f.tileData(), f.facet.get(), 0);
+        for (int i = 0; i < 3; ++i) {
+            undo.beginStep();
+            undo.recordInsert(f.staticAt(1, i, 0));
+            undo.commitStep();
+        }
+        undo.undo();
+        const UndoMgr::Step second = undo.undoStack().at(1);
+        const UndoMgr::Step third = undo.redoStack().at(0);
+        const QStringList statics = f.staticsText(1, 1);
+        undo.forget(undone ? third : second, undone);
+        QCOMPARE(undo.undoStack().size(), undoLeft);
+        QCOMPARE(undo.redoStack().size(), redoLeft);
+        QCOMPARE(undo.undoStack().contains(second), undone);
+        QCOMPARE(f.staticsText(1, 1), statics);
+        // A step that is not there changes nothing.
+        undo.forget(QStringList{QStringLiteral("I:1:2:3:0:0:1:1")}, undone);
+        QCOMPARE(undo.undoStack().size(), undoLeft);
+        QCOMPARE(undo.redoStack().size(), redoLeft);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUndoMgr)
