@@ -11,6 +11,8 @@
 #include "mapfilewriter.h"
 #include "staticswriter.h"
 
+#include "processstatus.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,20 +28,6 @@ namespace {
 constexpr int BlockWidth = 896;
 constexpr int Rounds = 5;
 constexpr int BlockHeight = 512;
-
-// A field of /proc/self/status in kB, or -1.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Resets the peak resident size to the current one (Linux 4.0 and later).
 bool resetPeak()

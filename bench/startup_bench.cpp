@@ -33,6 +33,8 @@
 #include "view/glwidget.h"
 #include "worldgen.h"
 
+#include "processstatus.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -59,20 +61,6 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A field of /proc/self/status in kB, or -1.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // Shows the main window, with Felucca when openFelucca, and prints the
